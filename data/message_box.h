@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/format.h"
+
+#include <QString>
+
+// Kinds of the program's message boxes; the caption follows the kind.
+enum MsgKind { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirmation = 3 };
+
+// "Varování", "CHYBA", "Informace" or "Potvrzení".
+QString MsgCaption(int kind);
+
+// Where message boxes go: a modal Qt box in the program, the log in headless mode, a
+// recorder in tests.
+class MessageBoxes {
+public:
+  virtual ~MessageBoxes() = default;
+  // Shows the text and returns when the operator has acknowledged it.
+  virtual void show(const QString &text, int kind) = 0;
+};
+
+// Modal QMessageBox with the kind's icon and caption and one "Ok" button.
+class QtMessageBoxes : public MessageBoxes {
+public:
+  void show(const QString &text, int kind) override;
+};
+
+// Writes each box as one line to standard error, for runs without windows.
+class StderrMessageBoxes : public MessageBoxes {
+public:
+  void show(const QString &text, int kind) override;
+};
+
+// The boxes in use: Qt boxes unless another sink was installed. Not owned.
+MessageBoxes &CurrentMessageBoxes();
+void SetMessageBoxes(MessageBoxes *boxes);
+
+void ShowMsg(const QString &text, int kind);
+void ShowWarning(const QString &text);
+void ShowErrorFmt(const QString &format, const FormatArgs &args);

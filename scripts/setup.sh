@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package Hlasatel needs to build, run its demo and run its tests.
+# Safe to run again: apt-get update runs only when something is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config clang-format
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # data access
+  unixodbc unixodbc-dev odbc-mariadb mariadb-server mariadb-client
+  # reader
+  libx11-dev libxi-dev libxtst-dev
+  # audio
+  libasound2-dev libasound2-plugins alsa-utils libmpg123-dev libmp3lame-dev
+  libreplaygain-dev libtagc0-dev
+  # test services and demo tools
+  xvfb xdotool x11-xkb-utils xauth socat lame mpg123 sox espeak-ng
+  python3 procps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
