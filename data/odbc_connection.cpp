@@ -128,10 +128,10 @@ QVariant NumericValue(const QString &text, FieldType type) {
 bool EOdbcError::connectionLost() const {
   // 08S01 communication link failure, 08003 connection not open, 08007 failure during a
   // transaction; 2006 server has gone away, 2013 lost connection during query, 2055 lost
-  // connection at reading.
+  // connection at reading, 5013/5014 the client library's read/write errors on the socket.
   return sqlState_ == QLatin1String("08S01") || sqlState_ == QLatin1String("08003") ||
          sqlState_ == QLatin1String("08007") || nativeError_ == 2006 || nativeError_ == 2013 ||
-         nativeError_ == 2055;
+         nativeError_ == 2055 || nativeError_ == 5013 || nativeError_ == 5014;
 }
 
 QString QuoteIdentifier(const QString &name) {
@@ -161,8 +161,17 @@ struct OdbcConnection::Statement {
 void OdbcConnection::release(Statement &stmt, const EOdbcError &error) {
   // The statement goes before its connection.
   stmt.free();
-  if (error.connectionLost())
+  // A general error may hide a dead link too; ask the driver then (not after SQL errors).
+  if (error.connectionLost() || (error.sqlState().startsWith(QLatin1String("HY")) && !alive()))
     dropConnection();
+}
+
+bool OdbcConnection::alive() {
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  if (!dbc_ || !SQL_SUCCEEDED(SQLGetConnectAttr(static_cast<SQLHDBC>(dbc_),
+                                                SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
+    return dbc_ != nullptr;
+  return dead != SQL_CD_TRUE;
 }
 
 OdbcConnection::OdbcConnection(QString connectionString)

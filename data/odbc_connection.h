@@ -70,6 +70,8 @@ private:
   [[noreturn]] void fail(short handleType, void *handle, const QString &fallback);
   // After a failed call: frees the statement and drops a lost connection.
   void release(Statement &stmt, const EOdbcError &error);
+  // False when the driver finds the link to the server dead.
+  bool alive();
   ResultSet run(const QString &sql, const SqlParams &params, qint64 *rowsAffected, bool wantRows);
 };
 
