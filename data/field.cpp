@@ -13,7 +13,7 @@ QString ValueText(const QVariant &value) {
   case QMetaType::Double:
   case QMetaType::Float: {
     QString text = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    const QString point = QLocale::system().decimalPoint();
+    const QString point = QLocale().decimalPoint();
     if (point != QLatin1String("."))
       text.replace(QLatin1Char('.'), point);
     return text;
@@ -65,7 +65,7 @@ double ValueFloat(const QVariant &value) {
   bool ok = false;
   double number = text.trimmed().toDouble(&ok);
   if (!ok)
-    number = QLocale::system().toDouble(text.trimmed(), &ok);
+    number = QLocale().toDouble(text.trimmed(), &ok);
   if (!ok)
     throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
   return number;

@@ -26,8 +26,9 @@ struct FieldDef {
 };
 
 // The text of a value as fields show it: null gives the empty text; floats in their shortest
-// form with the system's decimal separator ("1", "2,5"); dates "yyyy-mm-dd", times
-// "hh:mm:ss", date-times "yyyy-mm-dd hh:mm:ss"; bytes as they are, read as UTF-8.
+// form with the decimal separator of the default locale (the system's unless set) ("1", "2,5");
+// dates "yyyy-mm-dd", times "hh:mm:ss", date-times "yyyy-mm-dd hh:mm:ss"; bytes as they are, read
+// as UTF-8.
 QString ValueText(const QVariant &value);
 
 // The value as an integer: null gives 0, a float is rounded, a text must be a decimal
