@@ -184,6 +184,17 @@ TEST_F(QueryTest, NoConnectionAtAllIsADatabaseError) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Missing Connection or ConnectionString"));
 
+  // An unknown data source: the driver manager's text.
+  TADOConnectionX nowhere(
+      QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=no_such_source"));
+  query.SetConnection(&nowhere);
+  query.OpenSQL(QStringLiteral("select 1"));
+  EXPECT_FALSE(query.Active());
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_TRUE(boxes.boxes[1].text.contains(QStringLiteral("Data source name not found")))
+      << boxes.boxes[1].text.toStdString();
+  query.SetConnection(nullptr);
+
   // A query with a connection string of its own needs no default.
   query.SetConnectionString(TestConnectionString());
   query.OpenSQL(QStringLiteral("select 1 as one"));
