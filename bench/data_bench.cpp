@@ -3,6 +3,7 @@
 // same run: a bare "select 1" round trip, and the same result fetched by the raw connection
 // without the dataset around it.
 #include "data/ado_query_x.h"
+#include "data/counts_query.h"
 #include "data/strings_cont.h"
 
 #include <QCoreApplication>
@@ -41,48 +42,10 @@ void BM_AnnouncementLookup(benchmark::State &state) {
 }
 BENCHMARK(BM_AnnouncementLookup)->Unit(benchmark::kMicrosecond);
 
-const QStringList kCounts = {
-    "#Vydej",
-    "select ",
-    "tch.zkratkachodu,",
-    "tch.Cislochodu,",
-    "showposition,",
-    "if(showrest = 1, sum(kusu) - sum(vydanokusu), sum(vydanokusu)) as pocet",
-    "",
-    "",
-    "from rtr_messes as rr",
-    "",
-    "left join tobjednavky as tobj",
-    "on (rr.meal_id = tobj.chod_id)",
-    "",
-    "left join tchody as tch",
-    "on (tobj.chod_id = tch.chod_id)",
-    "",
-    "left join tstravnici as ts",
-    "on (tobj.stravnik_id = ts.stravnik_id)",
-    "",
-    "left join tstravnicistat as tss",
-    "on (ts.stravnik_id = tss.stravnik_id)",
-    "",
-    "left join tkategorie as tk",
-    "on (ts.kategorie_id = tk.kategorie_id)",
-    "",
-    "where tobj.datum = date(now())",
-    "and (((tobj.datum <=ts.platnostdo) or (ts.platnostdo is null) or (ts.platnostdo = "
-    "'0000-00-00')) and (tobj.datum >=ts.platnostod))",
-    "and tobj.platne >= 0",
-    "and terminal_id = %0:d",
-    "",
-    "%1:s",
-    "",
-    "group by tobj.chod_id",
-    "",
-    "order by showposition"};
-
 // The counts refresh of the 10-second timer.
 void BM_CountsQuery(benchmark::State &state) {
   TADOQueryObedo qPocty(QStringLiteral("qPocty"));
-  qPocty.SetSQLFormat(kCounts);
+  qPocty.SetSQLFormat(CountsQueryFormat());
   for (auto _ : state)
     qPocty.OpenFormatted({1, QStringLiteral("AND ts.kategorie_id IN (1,2,3,4) ")});
 }

@@ -2,6 +2,7 @@
 // announcement and the counts expect, and outside input quoted by SqlStringContents stays
 // data.
 #include "data/ado_query_x.h"
+#include "data/counts_query.h"
 #include "data/db_test_support.h"
 #include "data/sql_quote.h"
 #include "data/strings_cont.h"
@@ -33,45 +34,6 @@ protected:
   TStringsCont sc;
   TADOQueryObedo qWorkx{QStringLiteral("qWorkx")};
 };
-
-QStringList CountsText() {
-  return {"#Vydej",
-          "select ",
-          "tch.zkratkachodu,",
-          "tch.Cislochodu,",
-          "showposition,",
-          "if(showrest = 1, sum(kusu) - sum(vydanokusu), sum(vydanokusu)) as pocet",
-          "",
-          "",
-          "from rtr_messes as rr",
-          "",
-          "left join tobjednavky as tobj",
-          "on (rr.meal_id = tobj.chod_id)",
-          "",
-          "left join tchody as tch",
-          "on (tobj.chod_id = tch.chod_id)",
-          "",
-          "left join tstravnici as ts",
-          "on (tobj.stravnik_id = ts.stravnik_id)",
-          "",
-          "left join tstravnicistat as tss",
-          "on (ts.stravnik_id = tss.stravnik_id)",
-          "",
-          "left join tkategorie as tk",
-          "on (ts.kategorie_id = tk.kategorie_id)",
-          "",
-          "where tobj.datum = date(now())",
-          "and (((tobj.datum <=ts.platnostdo) or (ts.platnostdo is null) or (ts.platnostdo = "
-          "'0000-00-00')) and (tobj.datum >=ts.platnostod))",
-          "and tobj.platne >= 0",
-          "and terminal_id = %0:d",
-          "",
-          "%1:s",
-          "",
-          "group by tobj.chod_id",
-          "",
-          "order by showposition"};
-}
 
 TEST_F(CanteenSqlTest, EveryListQueryOfTheFilterRuns) {
   const char *queries[] = {
@@ -142,8 +104,13 @@ TEST_F(CanteenSqlTest, AnnouncementQueriesFindWhatTheChipIsOwedToday) {
 }
 
 TEST_F(CanteenSqlTest, CountsQueryGivesTheTerminalsCourses) {
+  // The text sent for terminal 5 without a condition has an empty line in its place.
+  const QString sent =
+      Format(CountsQueryFormat().join(QStringLiteral("\r\n")) + "\r\n", {5, QString()});
+  EXPECT_TRUE(sent.contains(QStringLiteral("\r\nand terminal_id = 5\r\n\r\n\r\n\r\ngroup by")));
+
   TADOQueryObedo qPocty(QStringLiteral("qPocty"));
-  qPocty.SetSQLFormat(CountsText());
+  qPocty.SetSQLFormat(CountsQueryFormat());
   struct Case {
     int terminal;
     QString condition;
