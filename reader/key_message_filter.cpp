@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -80,7 +81,7 @@ public:
       return false;
     // A key event travels from the window to the focus widget and on to its parents, passing
     // this filter at every step; the window sees each physical press exactly once.
-    if (replaying || !watched->isWindowType())
+    if (event == blank || !watched->isWindowType())
       return false;
     auto *key = static_cast<QKeyEvent *>(event);
     TMsg msg{type == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP, VirtualKeyOfKeyEvent(*key), 0};
@@ -91,18 +92,18 @@ public:
       return false;
     // The decoder neutralised this key (the Enter that completed a read): the focused control
     // still gets a key press, but one that types nothing.
-    QKeyEvent blank(QEvent::KeyPress, 0, key->modifiers(), key->nativeScanCode(),
-                    key->nativeVirtualKey(), key->nativeModifiers(), QString(), key->isAutoRepeat(),
-                    1, key->device());
-    replaying = true;
-    QCoreApplication::sendEvent(watched, &blank);
-    replaying = false;
+    QKeyEvent replacement(QEvent::KeyPress, 0, key->modifiers(), key->nativeScanCode(),
+                          key->nativeVirtualKey(), key->nativeModifiers(), QString(),
+                          key->isAutoRepeat(), 1, key->device());
+    QEvent *const outer = std::exchange(blank, &replacement);
+    QCoreApplication::sendEvent(watched, &replacement);
+    blank = outer;
     return true;
   }
 
 private:
   TcpKlavesnice *decoder;
-  bool replaying = false;
+  QEvent *blank = nullptr; // the replacement being delivered, not to be decoded again
 };
 
 } // namespace

@@ -5,14 +5,44 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <set>
 #include <unistd.h>
 
 namespace {
 
-// Xlib's default reaction to a lost connection is to end the process; a key source only stops.
+// Xlib's default reaction to a lost connection is to end the process; for the key sources'
+// own connections it only stops the source. The I/O error handler is process-wide, so it
+// passes every other connection on to the handler that was there before.
+std::mutex ownDisplaysMutex;
+std::set<Display *> ownDisplays;
+XIOErrorHandler previousHandler = nullptr;
+
+int OnIOError(Display *display) {
+  {
+    std::lock_guard lock(ownDisplaysMutex);
+    if (ownDisplays.count(display))
+      return 0; // the display's exit handler below runs next
+  }
+  return previousHandler(display);
+}
+
 void NoteConnectionLost(Display *, void *source) {
   static_cast<std::atomic<bool> *>(source)->store(true);
+}
+
+void Watch(Display *display, std::atomic<bool> *lost) {
+  std::lock_guard lock(ownDisplaysMutex);
+  if (!previousHandler)
+    previousHandler = XSetIOErrorHandler(OnIOError);
+  ownDisplays.insert(display);
+  XSetIOErrorExitHandler(display, NoteConnectionLost, lost);
+}
+
+void Unwatch(Display *display) {
+  std::lock_guard lock(ownDisplaysMutex);
+  ownDisplays.erase(display);
 }
 
 } // namespace
@@ -50,7 +80,7 @@ bool X11KeySource::start(KeyPressed keyPressed, Stopped stopped, QString *whyNot
     return false;
   }
   connectionLost = false;
-  XSetIOErrorExitHandler(dpy, NoteConnectionLost, &connectionLost);
+  Watch(dpy, &connectionLost);
   display = dpy;
   onKey = std::move(keyPressed);
   onStopped = std::move(stopped);
@@ -96,9 +126,9 @@ void X11KeySource::stop() {
   const char wake = 1;
   [[maybe_unused]] const auto written = write(wakeFds[1], &wake, 1);
   thread.join();
-  // After a lost connection Xlib allows nothing but to leave the display alone.
-  if (!connectionLost)
-    XCloseDisplay(display);
+  // Also after a lost connection: closing then only frees the client side.
+  XCloseDisplay(display);
+  Unwatch(display);
   display = nullptr;
   close(wakeFds[0]);
   close(wakeFds[1]);

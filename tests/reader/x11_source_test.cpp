@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <unistd.h>
@@ -114,6 +115,35 @@ TEST(X11SourceStart, ReportsWhyItCannotStart) {
   QString why;
   EXPECT_FALSE(source.start([](uint16_t) {}, {}, &why));
   EXPECT_TRUE(why.contains(QStringLiteral("unix:31999"))) << why.toStdString();
+  source.stop();
+}
+
+// The X server going away stops the source; the program goes on (Xlib alone would end it).
+TEST(X11SourceConnection, LostDisplayStopsOnlyTheSource) {
+  QProcess server;
+  server.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("64x64x24")});
+  ASSERT_TRUE(server.waitForStarted(5000));
+  QByteArray number;
+  QElapsedTimer timer;
+  timer.start();
+  while (!number.endsWith('\n') && timer.elapsed() < 10000 && server.waitForReadyRead(1000))
+    number += server.readAllStandardOutput();
+  ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb gave no display number";
+
+  X11KeySource source(":" + number.trimmed());
+  std::atomic<bool> stopped{false};
+  QString why;
+  ASSERT_TRUE(source.start([](uint16_t) {}, [&](const QString &) { stopped = true; }, &why))
+      << why.toStdString();
+  server.kill();
+  server.waitForFinished(5000);
+  timer.restart();
+  while (!stopped && timer.elapsed() < 5000)
+    usleep(5000);
+  EXPECT_TRUE(stopped);
   source.stop();
 }
 
