@@ -77,6 +77,15 @@ public:
       decoder->ZpracujZpravu(msg, handled);
       return false;
     }
+    if (type == QEvent::ApplicationStateChange &&
+        QGuiApplication::applicationState() != Qt::ApplicationActive) {
+      // The program lost the keyboard: a key held in it is released in another window, and
+      // without this the decoder would wait for that release and ignore the hook meanwhile.
+      TMsg msg{WM_KEYUP, 0, 0};
+      bool handled = false;
+      decoder->ZpracujZpravu(msg, handled);
+      return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
       return false;
     // A key event travels from the window to the focus widget and on to its parents, passing

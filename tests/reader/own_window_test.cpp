@@ -88,4 +88,16 @@ TEST_F(OwnWindow, ChipTypedIntoAnotherProgramGivesOneRead) {
   EXPECT_EQ(reads, QStringList{QStringLiteral("0:6666655555")});
 }
 
+// A key pressed in Hlasatel and released after the focus moved on (a window switch) leaves no
+// key held for the decoder: a chip typed into the other program is still read.
+TEST_F(OwnWindow, KeyReleasedElsewhereDoesNotBlockTheHook) {
+  focusHlasatel();
+  keyboard.press(keycode::A);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return edit.toPlainText().size() == 1; }));
+  focusOtherProgram();
+  keyboard.release(keycode::A);
+  type(QStringLiteral(";1234567890"), [&] { return !reads.isEmpty(); });
+  EXPECT_EQ(reads, QStringList{QStringLiteral("0:0987654321")});
+}
+
 } // namespace

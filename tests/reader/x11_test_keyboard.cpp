@@ -56,10 +56,19 @@ X11TestKeyboard::~X11TestKeyboard() {
   XCloseDisplay(display);
 }
 
-void X11TestKeyboard::tap(unsigned keycode) {
+void X11TestKeyboard::press(unsigned keycode) {
   XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+  XSync(display, False);
+}
+
+void X11TestKeyboard::release(unsigned keycode) {
   XTestFakeKeyEvent(display, keycode, False, CurrentTime);
   XSync(display, False);
+}
+
+void X11TestKeyboard::tap(unsigned keycode) {
+  press(keycode);
+  release(keycode);
 }
 
 void X11TestKeyboard::tap(const std::vector<unsigned> &keycodes) {

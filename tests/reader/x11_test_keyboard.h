@@ -26,6 +26,8 @@ public:
   ~X11TestKeyboard();
   bool ok() const { return display != nullptr; }
 
+  void press(unsigned keycode);
+  void release(unsigned keycode);
   void tap(unsigned keycode);
   void tap(const std::vector<unsigned> &keycodes);
   // Maps a window of this client and gives it the input focus.
