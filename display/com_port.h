@@ -33,7 +33,7 @@ public:
   // Opens the device and applies the settings; does nothing when connected. Raises EComPort
   // and leaves the port closed on failure.
   void Open();
-  // Discards pending transfers and closes the device; does nothing when closed. The device is
+  // Discards pending input and closes the device; does nothing when closed. The device is
   // closed even when the discarding fails, which then raises kind 5.
   void Close();
   // Writes all bytes and waits until the device has sent them, within the write timeouts.

@@ -160,7 +160,7 @@ public:
         return errno;
       const int wait = remaining();
       if (wait == 0)
-        return ETIMEDOUT;
+        return GiveUp();
       pollfd pfd{fd_, POLLOUT, 0};
       if (poll(&pfd, 1, wait) < 0 && errno != EINTR)
         return errno;
@@ -177,13 +177,15 @@ public:
         return 0;
       const int wait = remaining();
       if (wait == 0)
-        return ETIMEDOUT;
+        return GiveUp();
       // About the time the queue takes at 9600 bit/s, capped by the time left.
       poll(nullptr, 0, wait < 0 ? 2 : std::min(wait, 2));
     }
   }
 
-  int purge() override { return tcflush(fd_, TCIOFLUSH) == 0 ? 0 : errno; }
+  // Only what came in: every write has waited until its bytes were sent or dropped them, and
+  // on a pseudo-terminal flushing the output would also discard what the peer has not read yet.
+  int purge() override { return tcflush(fd_, TCIFLUSH) == 0 ? 0 : errno; }
 
   void close() override {
     if (fd_ < 0)
@@ -194,6 +196,13 @@ public:
   }
 
 private:
+  // Drops the bytes a timed-out write left queued, so that closing the device does not wait
+  // for them to drain (the kernel would wait up to its closing_wait of 30 s).
+  int GiveUp() {
+    tcflush(fd_, TCOFLUSH);
+    return ETIMEDOUT;
+  }
+
   int fd_ = -1;
 };
 

@@ -16,9 +16,10 @@ public:
   // Applies the line settings; on failure the device stays open.
   virtual int applySettings(const TComSettings &settings) = 0;
   // Writes every byte and waits until the device has sent them, for at most timeoutMs
-  // (negative: no limit); *written tells how many bytes the device took.
+  // (negative: no limit); *written tells how many bytes the device took. A write that runs out
+  // of time drops what it left queued.
   virtual int write(const QByteArray &bytes, int timeoutMs, qsizetype *written) = 0;
-  // Discards whatever waits to be sent or read.
+  // Discards whatever has been received and not read.
   virtual int purge() = 0;
   // Releases the device; does nothing when it is not open.
   virtual void close() = 0;
