@@ -23,7 +23,7 @@ void TComPort::SetPort(const QString &port) {
     return;
   port_ = port;
   if (Connected()) {
-    Close();
+    CloseQuietly(); // what the old device failed to discard no longer matters
     Open();
   }
 }
@@ -50,6 +50,8 @@ void TComPort::Close() {
   if (error)
     throw EComPort(CE_PurgeFailed, error, port_);
 }
+
+bool TComPort::DeviceHungUp() const { return device_ && device_->hungUp(); }
 
 void TComPort::CloseQuietly() { device_.reset(); }
 

@@ -43,6 +43,9 @@ public:
   TComSettings Settings;
 
 protected:
+  // True when the open device has gone away (unplugged, its peer closed); a later write would
+  // fail.
+  bool DeviceHungUp() const;
   // Closes the device without reporting anything, for a device that has already failed.
   void CloseQuietly();
 

@@ -21,6 +21,10 @@ void TDisplayPok::SetTTypDisplay(::TTypDisplay type) {
 }
 
 void TDisplayPok::EnsureConnected() {
+  // A display unplugged since the last call is noticed here, so that one plugged back in
+  // meanwhile gets this call's output.
+  if (Connected() && DeviceHungUp())
+    DropConnection(EComPort(CE_WriteFailed, EIO, Port()));
   if (!Connected() && AutoConnect)
     Connect();
 }
@@ -86,13 +90,17 @@ bool TDisplayPok::Send(const QByteArray &bytes) {
     WriteText(bytes);
     return true;
   } catch (const EComPort &e) {
-    // The display went away (adapter pulled, cable cut): carry on without it and let a later
-    // call connect again.
-    CloseQuietly();
-    if (absentReported_ != Port())
-      ReportAbsent(QStringLiteral("lost"), e);
+    DropConnection(e);
     return false;
   }
+}
+
+void TDisplayPok::DropConnection(const EComPort &error) {
+  // The display went away (adapter pulled, cable cut): carry on without it and let a later
+  // call connect again.
+  CloseQuietly();
+  if (absentReported_ != Port())
+    ReportAbsent(QStringLiteral("lost"), error);
 }
 
 void TDisplayPok::ReportAbsent(const QString &what, const EComPort &error) {

@@ -29,7 +29,7 @@ public:
   // Also sets the type's size: 20 columns, 2 rows.
   void SetTTypDisplay(::TTypDisplay type);
 
-  // Connects when not connected and AutoConnect is set.
+  // Connects when not connected (or the device has gone away) and AutoConnect is set.
   void EnsureConnected();
   // Opens the port and clears the display; any failure leaves the port unconnected, silently.
   void Connect();
@@ -46,6 +46,7 @@ private:
   // Sends the bytes when connected; a failing write drops the connection. False when the bytes
   // did not go out.
   bool Send(const QByteArray &bytes);
+  void DropConnection(const EComPort &error);
   void ReportAbsent(const QString &what, const EComPort &error);
 
   ::TTypDisplay type_ = tdVirtuos;

@@ -183,6 +183,11 @@ public:
     }
   }
 
+  bool hungUp() const override {
+    pollfd pfd{fd_, POLLOUT, 0};
+    return poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL));
+  }
+
   // Only what came in: every write has waited until its bytes were sent or dropped them, and
   // on a pseudo-terminal flushing the output would also discard what the peer has not read yet.
   int purge() override { return tcflush(fd_, TCIFLUSH) == 0 ? 0 : errno; }

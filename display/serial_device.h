@@ -19,6 +19,8 @@ public:
   // (negative: no limit); *written tells how many bytes the device took. A write that runs out
   // of time drops what it left queued.
   virtual int write(const QByteArray &bytes, int timeoutMs, qsizetype *written) = 0;
+  // True when the device has gone away under the open handle (unplugged, peer closed).
+  virtual bool hungUp() const = 0;
   // Discards whatever has been received and not read.
   virtual int purge() = 0;
   // Releases the device; does nothing when it is not open.

@@ -141,10 +141,20 @@ TEST(DisplayPok, UnpluggedDisplayIsDroppedAndReconnected) {
   EXPECT_TRUE(log.lines[0].contains("WriteFile function failed")) << log.lines[0].toStdString();
 
   ASSERT_TRUE(pair.start());
+  {
+    PeerReader peer(pair.peerSide());
+    display.WriteLine(2, "after", daLeft, false);
+    EXPECT_EQ(peer.read(10), Bytes({0x0C, 0x1B, 0x6C, 1, 2}, "after"));
+    EXPECT_EQ(log.lines.size(), 2);
+  }
+
+  // Unplugged and back between two calls: the next call already reaches the new device.
+  pair.stop();
+  ASSERT_TRUE(pair.start());
   PeerReader peer(pair.peerSide());
-  display.WriteLine(2, "after", daLeft, false);
-  EXPECT_EQ(peer.read(10), Bytes({0x0C, 0x1B, 0x6C, 1, 2}, "after"));
-  EXPECT_EQ(log.lines.size(), 2);
+  display.WriteLine(1, "again", daLeft, false);
+  EXPECT_EQ(peer.read(10), Bytes({0x0C, 0x1B, 0x6C, 1, 1}, "again"));
+  EXPECT_EQ(log.lines.size(), 4) << log.lines.join('\n').toStdString();
 }
 
 TEST(DisplayPok, TypeSetsTheSize) {
