@@ -37,7 +37,7 @@ void TComPort::Open() {
   auto device = CreateSerialDevice();
   if (const int error = device->open(ComPortDevicePath(port_)))
     throw EComPort(CE_OpenFailed, error, port_);
-  if (const int error = device->applySettings(Settings))
+  if (const int error = device->applySettings(*this))
     throw EComPort(CE_SetStateFailed, error, port_); // the device closes as it goes
   device_ = std::move(device);
 }
@@ -60,7 +60,7 @@ int TComPort::WriteText(const QByteArray &bytes) {
     return 0;
   if (!Connected())
     throw EComPort(CE_WriteFailed, EBADF, port_);
-  const TComTimeouts &t = Settings.Timeouts;
+  const TComTimeouts &t = Timeouts;
   const bool limited = t.WriteTotalMultiplier > 0 || t.WriteTotalConstant > 0;
   const qint64 limit = qint64(t.WriteTotalMultiplier) * bytes.size() + t.WriteTotalConstant;
   qsizetype written = 0;

@@ -14,9 +14,9 @@ class SerialDevice;
 // a device under /dev.
 QString ComPortDevicePath(const QString &port);
 
-// One serial port: its name and line settings; opens and closes the device and writes to it.
-// The line settings are read by Open.
-class TComPort : public QObject {
+// One serial port: its name and line settings (BaudRate, DataBits, Timeouts, ... inherited from
+// TComSettings); opens and closes the device and writes to it. The line settings are read by Open.
+class TComPort : public QObject, public TComSettings {
   Q_OBJECT
 
 public:
@@ -39,8 +39,6 @@ public:
   // Writes all bytes and waits until the device has sent them, within the write timeouts.
   // Returns the number of bytes written; raises kind 2 when the write fails or times out.
   int WriteText(const QByteArray &bytes);
-
-  TComSettings Settings;
 
 protected:
   // True when the open device has gone away (unplugged, its peer closed); a later write would

@@ -174,8 +174,8 @@ TEST(ComPort, WriteFailuresRaiseKindTwo) {
   EXPECT_EQ(Raised([&] { port.WriteText("x"); }).ErrorKind(), 2); // not open
 
   // A peer that takes nothing: the write gives up when its time is over.
-  port.Settings.Timeouts.WriteTotalMultiplier = 0;
-  port.Settings.Timeouts.WriteTotalConstant = 300;
+  port.Timeouts.WriteTotalMultiplier = 0;
+  port.Timeouts.WriteTotalConstant = 300;
   port.Open();
   QElapsedTimer timer;
   timer.start();
