@@ -28,7 +28,13 @@ void TComComboBox::SetComProperty(TComProperty property) {
 }
 
 void TComComboBox::SetText(const QString &text) {
-  const int index = findText(text, Qt::MatchExactly);
+  int index = findText(text, Qt::MatchExactly);
+  // A port the list lacks (a path such as /dev/serial/by-id/..., a pseudo-terminal) is kept
+  // as an item of its own, or saving the settings would replace it by whatever is selected.
+  if (index < 0 && !text.isEmpty()) {
+    addItem(text);
+    index = count() - 1;
+  }
   if (index >= 0)
     setCurrentIndex(index);
 }

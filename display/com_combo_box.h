@@ -12,7 +12,8 @@ enum TComProperty { cpNone, cpPort };
 // port that name. Selecting by program (SetText, linking) never assigns the port.
 class TComComboBox : public QComboBox {
   Q_OBJECT
-  // The chosen text; assigning selects the equal item when listed and otherwise changes nothing.
+  // The chosen text; assigning selects the equal item, added to the list when missing (an
+  // empty text changes nothing).
   Q_PROPERTY(QString Text READ Text WRITE SetText USER true)
 
 public:

@@ -60,10 +60,16 @@ TEST_F(ComboFixture, SettingTheTextSelectsWithoutAssigningThePort) {
   combo.SetComPort(&port);
   combo.SetText("ttyUSB91");
   EXPECT_EQ(combo.Text(), "ttyUSB91");
-  combo.SetText("ttyUSB97"); // not listed: nothing changes
+  combo.SetText(""); // nothing to select
   EXPECT_EQ(combo.Text(), "ttyUSB91");
   combo.setProperty("Text", "ttyUSB90"); // as the settings bind it
   EXPECT_EQ(combo.Text(), "ttyUSB90");
+  // A configured port the list lacks stays chosen, so that saving the settings keeps it.
+  combo.SetText("/dev/serial/by-id/usb-display");
+  EXPECT_EQ(combo.Text(), "/dev/serial/by-id/usb-display");
+  combo.SetText("/dev/serial/by-id/usb-display");
+  EXPECT_EQ(Items(combo),
+            QStringList({"ttyS90", "ttyUSB90", "ttyUSB91", "/dev/serial/by-id/usb-display"}));
   EXPECT_EQ(port.Port(), "ttyS90");
 }
 
