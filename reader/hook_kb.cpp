@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 
-KeySourceHub::KeySourceHub(std::vector<std::unique_ptr<KeySource>> sources, QObject *receiver)
-    : sources(std::move(sources)), started(this->sources.size(), false), receiver(receiver) {}
+KeySourceHub::KeySourceHub(std::vector<std::unique_ptr<KeySource>> sources, QObject *receiver,
+                           int handOverMs)
+    : sources(std::move(sources)), started(this->sources.size(), false), receiver(receiver),
+      handOver(handOverMs) {}
 
 KeySourceHub::~KeySourceHub() {
   for (auto &source : sources)
@@ -26,8 +28,9 @@ bool KeySourceHub::start() {
                                      qWarning("Key source %s stopped: %s",
                                               qUtf8Printable(this->sources[index]->name()),
                                               qUtf8Printable(why));
-                                     int expected = index;
-                                     chosen.compare_exchange_strong(expected, -1);
+                                     std::lock_guard lock(mutex);
+                                     if (chosen == index)
+                                       chosen = -1;
                                    },
                                    &whyNot);
     if (!started[i])
@@ -51,9 +54,14 @@ QStringList KeySourceHub::running() const {
 }
 
 void KeySourceHub::keyPressed(int source, uint16_t virtualKey) {
-  int expected = -1;
-  if (!chosen.compare_exchange_strong(expected, source) && expected != source)
-    return;
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(mutex);
+    if (source != chosen && chosen != -1 && now - chosenLastKey < handOver)
+      return; // a copy of a press the listened source reports
+    chosen = source;
+    chosenLastKey = now;
+  }
   QCoreApplication::postEvent(receiver, new HookEvent(virtualKey));
 }
 
