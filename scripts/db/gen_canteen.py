@@ -19,6 +19,12 @@ import sys
 
 BATCH = 500
 
+# What each clip ident says (for synthesised demo clips).
+SPOKEN = {"polevka": "polévka", "rizek": "kuřecí řízek", "svickova": "svíčková",
+          "rizoto": "rizoto", "salat": "salát", "moucnik": "moučník", "bageta": "bageta",
+          "rohlik": "rohlík", "kava": "káva", "voda": "minerálka", "jogurt": "jogurt",
+          "kus": "kus", "kusy": "kusy", "kusu": "kusů"}
+
 COURSES = [
     # chod_id, name, shortcut, number, order, clip ident
     (1, "Polévka", "P", 1, 1, "polevka"),
@@ -72,6 +78,10 @@ class Writer:
                                                                   values))
 
 
+def clip_idents():
+    return [c[5] for c in COURSES if c[5]] + [s[4] for s in STOCK if s[4]] + NUMBER_WORDS
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--diners", type=int, default=300)
@@ -83,7 +93,14 @@ def main():
     parser.add_argument("--clips-dir")
     parser.add_argument("--with-schema", action="store_true",
                         help="write the schema before the data")
+    parser.add_argument("--list-clips", action="store_true",
+                        help="only list the clip idents and what each says, tab-separated")
     args = parser.parse_args()
+    if args.list_clips:
+        for ident in clip_idents():
+            for name in (ident, ident + "_v"):
+                print("%s\t%s" % (name, SPOKEN.get(ident, ident)))
+        return
     if args.diners < 1 or args.days < 0 or args.terminals < 1:
         parser.error("sizes must be positive")
 
@@ -117,10 +134,9 @@ def main():
 
     # Voice clips: every course and stock item, the numbers and the forms of "kus", each with
     # its in-sentence variant.
-    idents = [c[5] for c in COURSES if c[5]] + [s[4] for s in STOCK if s[4]] + NUMBER_WORDS
     clips = []
     clip_id = {}
-    for ident in idents:
+    for ident in clip_idents():
         for name in (ident, ident + "_v"):
             data = None
             if args.clips_dir:

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# db.sh start|stop|kill|revive DIR: a private MariaDB server for the tests, with the canteen
-# schema and the test fixtures loaded, reached through a private ODBC data source.
+# db.sh start|demo|stop|kill|revive DIR: a private MariaDB server for the tests (or the demo),
+# with the canteen schema and data loaded, reached through a private ODBC data source.
 #   start   installs a fresh data folder, starts the server, loads scripts/db/schema.sql and
 #           tests/fixtures/canteen.sql, writes DIR/db.env
+#   demo    the same with a generated canteen (scripts/db/gen_canteen.py, HLASATEL_DB_DINERS
+#           diners, default 300) and synthesised voice clips instead of the fixtures; the
+#           data source is named hlasatel_demo
 #   stop    shuts the server down and removes everything
 #   kill    kills the running server hard (SIGKILL), leaving its data (tests of lost
 #           connections)
@@ -15,7 +18,7 @@
 set -euo pipefail
 action=${1:-} dir=${2:-}
 if [ -z "$action" ] || [ -z "$dir" ]; then
-  echo "usage: $0 start|stop|kill|revive DIR" >&2
+  echo "usage: $0 start|demo|stop|kill|revive DIR" >&2
   exit 2
 fi
 mkdir -p "$dir"
@@ -23,7 +26,9 @@ dir=$(cd "$dir" && pwd)
 state=$dir/db
 root=$(cd "$(dirname "$0")/../.." && pwd)
 script=$root/scripts/services/db.sh
-dsn=${HLASATEL_DB_DSN_NAME:-hlasatel_test}
+default_dsn=hlasatel_test
+[ "$action" = demo ] && default_dsn=hlasatel_demo
+dsn=${HLASATEL_DB_DSN_NAME:-$default_dsn}
 database=hlasatel
 driver=/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so
 
@@ -63,7 +68,7 @@ free_port() {
 }
 
 case $action in
-start)
+start | demo)
   "$0" stop "$dir" || true
   mkdir -p "$state/data"
   free_port >"$state/port"
@@ -79,7 +84,13 @@ start)
   client=(mariadb --no-defaults -S "$state/sock" -uroot)
   "${client[@]}" -e "CREATE DATABASE $database CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci"
   "${client[@]}" "$database" <"$root/scripts/db/schema.sql"
-  "${client[@]}" "$database" <"$root/tests/fixtures/canteen.sql"
+  if [ "$action" = start ]; then
+    "${client[@]}" "$database" <"$root/tests/fixtures/canteen.sql"
+  else
+    "$root/scripts/db/make_clips.sh" "$state/clips" >/dev/null
+    python3 "$root/scripts/db/gen_canteen.py" --diners "${HLASATEL_DB_DINERS:-300}" \
+      --clips-dir "$state/clips" | "${client[@]}" "$database"
+  fi
   cat >"$state/odbcinst.ini" <<INI
 [MariaDB]
 Description=MariaDB Connector/ODBC
@@ -135,7 +146,7 @@ revive)
   fi
   ;;
 *)
-  echo "usage: $0 start|stop|kill|revive DIR" >&2
+  echo "usage: $0 start|demo|stop|kill|revive DIR" >&2
   exit 2
   ;;
 esac
