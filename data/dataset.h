@@ -79,8 +79,8 @@ public:
   bool Locate(const QString &fieldName, const QVariant &value, int options);
 
   // --- editing
-  // Puts the current row into edit mode (no-op when already editing or inserting). Throws
-  // when the dataset is empty or not updatable.
+  // Puts the current row into edit mode (no-op when already editing or inserting); an empty
+  // dataset appends a row instead. Throws when the dataset is not updatable.
   void Edit();
   // Adds an empty row after the last one / before the current one and makes it current in
   // insert mode.

@@ -265,3 +265,22 @@ TEST_F(KeylessTableTest, AppendsAndEditsTheFirstRow) {
 }
 
 } // namespace
+
+namespace {
+
+// Old canteen data holds zero dates (written by servers that allowed them).
+TEST_F(KeylessTableTest, ZeroDatesReadAsNull) {
+  connection->execute(QStringLiteral("set session sql_mode = ''"));
+  connection->execute(QStringLiteral("drop table if exists keyless_test"));
+  connection->execute(
+      QStringLiteral("create table keyless_test (d date, t datetime) select '0000-00-00' as d, "
+                     "'0000-00-00 00:00:00' as t"));
+  TADOQueryX query(QStringLiteral("q"));
+  query.OpenSQL(QStringLiteral("select d, t, d = '00-00-00' as zero from keyless_test"));
+  ASSERT_TRUE(query.Active()) << query.ErrMsg().toStdString();
+  EXPECT_FALSE(query.FieldValue(QStringLiteral("d")).isValid());
+  EXPECT_FALSE(query.FieldValue(QStringLiteral("t")).isValid());
+  EXPECT_EQ(query.FieldAsInteger(QStringLiteral("zero")), 1);
+}
+
+} // namespace
