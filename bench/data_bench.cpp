@@ -96,7 +96,12 @@ int main(int argc, char **argv) {
   const QString script = source + QStringLiteral("/scripts/services/db.sh");
   if (!Run(script, {"start", dir.path()}))
     return 1;
-  const QString sock = dir.path() + QStringLiteral("/db/sock");
+  QString sock;
+  QFile env(dir.path() + QStringLiteral("/db.env"));
+  if (env.open(QIODevice::ReadOnly))
+    for (const QByteArray &line : env.readAll().split('\n'))
+      if (line.startsWith("HLASATEL_DB_SOCKET="))
+        sock = QString::fromUtf8(line.mid(int(qstrlen("HLASATEL_DB_SOCKET="))));
   const QString sql = dir.path() + QStringLiteral("/canteen.sql");
   QProcess gen;
   gen.setStandardOutputFile(sql);

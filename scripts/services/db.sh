@@ -31,6 +31,9 @@ default_dsn=hlasatel_test
 dsn=${HLASATEL_DB_DSN_NAME:-$default_dsn}
 database=hlasatel
 driver=/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so
+# A Unix socket path may not exceed ~107 bytes, and a checkout can sit deep; keep the socket
+# in /tmp under a name derived from the state folder.
+sock=/tmp/hlasatel-db-$(printf '%s' "$state" | md5sum | cut -c1-16).sock
 
 server_pid() {
   [ -f "$state/pid" ] && kill -0 "$(cat "$state/pid")" 2>/dev/null && cat "$state/pid"
@@ -42,7 +45,7 @@ run_server() {
   port=$(cat "$state/port")
   local user_args=()
   [ "$(id -u)" -eq 0 ] && user_args=(--user=root)
-  setsid mariadbd --no-defaults --datadir="$state/data" --socket="$state/sock" \
+  setsid mariadbd --no-defaults --datadir="$state/data" --socket="$sock" \
     --port="$port" --bind-address=127.0.0.1 "${user_args[@]}" --pid-file="$state/mariadbd.pid" \
     --lower-case-table-names=1 --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_czech_ci --innodb-buffer-pool-size=64M \
@@ -50,7 +53,7 @@ run_server() {
     </dev/null >>"$state/server.out" 2>&1 &
   echo $! >"$state/pid"
   for _ in $(seq 300); do
-    if mariadb-admin --no-defaults -S "$state/sock" -uroot ping >/dev/null 2>&1; then
+    if mariadb-admin --no-defaults -S "$sock" -uroot ping >/dev/null 2>&1; then
       return 0
     fi
     if ! kill -0 "$(cat "$state/pid")" 2>/dev/null; then
@@ -81,7 +84,7 @@ start | demo)
     exit 1
   fi
   run_server
-  client=(mariadb --no-defaults -S "$state/sock" -uroot)
+  client=(mariadb --no-defaults -S "$sock" -uroot)
   "${client[@]}" -e "CREATE DATABASE $database CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci"
   "${client[@]}" "$database" <"$root/scripts/db/schema.sql"
   if [ "$action" = start ]; then
@@ -100,7 +103,7 @@ INI
 [$dsn]
 Description=Hlasatel test database
 Driver=MariaDB
-SOCKET=$state/sock
+SOCKET=$sock
 DATABASE=$database
 USER=root
 PASSWORD=
@@ -111,7 +114,7 @@ INI
     echo "ODBCINI=$state/odbc.ini"
     echo "HLASATEL_DB_DSN=$dsn"
     echo "HLASATEL_DB_NAME=$database"
-    echo "HLASATEL_DB_SOCKET=$state/sock"
+    echo "HLASATEL_DB_SOCKET=$sock"
     echo "HLASATEL_DB_PORT=$(cat "$state/port")"
     echo "HLASATEL_DB_DATADIR=$state/data"
     echo "HLASATEL_DB_SCRIPT=$script"
@@ -120,7 +123,7 @@ INI
   ;;
 stop)
   if pid=$(server_pid); then
-    mariadb-admin --no-defaults -S "$state/sock" -uroot shutdown >/dev/null 2>&1 ||
+    mariadb-admin --no-defaults -S "$sock" -uroot shutdown >/dev/null 2>&1 ||
       kill "$pid" 2>/dev/null || true
     for _ in $(seq 100); do
       kill -0 "$pid" 2>/dev/null || break
@@ -141,7 +144,7 @@ kill)
   ;;
 revive)
   if ! server_pid >/dev/null; then
-    rm -f "$state/sock"
+    rm -f "$sock"
     run_server
   fi
   ;;
