@@ -8,6 +8,7 @@ int TPlaybackRing::CreatePlayback(std::unique_ptr<PlaybackDevice> device, const 
   FDevice = std::move(device);
   FPlaying = false;
   FUnderruns = 0;
+  FPartial.clear();
   FFrameBytes = format.Channels * format.Bits / 8;
   const int err = FDevice->CreateBuffer(format, frames);
   FBufferBytes = frames * FFrameBytes;
@@ -41,7 +42,24 @@ uint32_t TPlaybackRing::FreeSpace() {
 }
 
 void TPlaybackRing::WriteBytes(const uint8_t *source, uint32_t bytes) {
-  long frames = long(bytes / FFrameBytes);
+  // An input may hand out part of a frame; it waits here for the rest, so the device never
+  // gets samples out of step.
+  if (!FPartial.empty()) {
+    const uint32_t take = std::min<uint32_t>(bytes, FFrameBytes - uint32_t(FPartial.size()));
+    FPartial.insert(FPartial.end(), source, source + take);
+    source += take;
+    bytes -= take;
+    if (FPartial.size() < FFrameBytes)
+      return;
+    WriteFrames(FPartial.data(), 1);
+    FPartial.clear();
+  }
+  const uint32_t whole = bytes / FFrameBytes;
+  WriteFrames(source, whole);
+  FPartial.assign(source + whole * FFrameBytes, source + bytes);
+}
+
+void TPlaybackRing::WriteFrames(const uint8_t *source, long frames) {
   bool retried = false;
   while (frames > 0) {
     const long written = FDevice->Write(source, frames);

@@ -19,7 +19,8 @@ public:
   // Bytes that can be written now, whole frames. An underrun found here is counted (while
   // playing) and the device made ready again. A device that will not tell has no space.
   uint32_t FreeSpace();
-  // Writes `bytes` (never more than FreeSpace allowed).
+  // Writes `bytes` (never more than FreeSpace allowed); a trailing part of a frame is kept
+  // until the rest arrives.
   void WriteBytes(const uint8_t *source, uint32_t bytes);
   // Fills the free space with `fill` bytes.
   void FillSilence(uint8_t fill);
@@ -33,6 +34,7 @@ public:
 
 private:
   void CountUnderrun(long error);
+  void WriteFrames(const uint8_t *source, long frames);
 
   std::unique_ptr<PlaybackDevice> FDevice;
   uint32_t FBufferBytes = 0;
@@ -40,4 +42,5 @@ private:
   uint32_t FUnderruns = 0;
   bool FPlaying = false;
   std::vector<uint8_t> FSilence;
+  std::vector<uint8_t> FPartial; // the start of a frame not yet written
 };

@@ -201,21 +201,30 @@ TEST(ScriptedPlayback, LatencyDecidesTheRingAndThePolling) {
 }
 
 TEST(ScriptedPlayback, LongInputIsWrittenInOrderAcrossPolls) {
+  struct Case {
+    bool prefetch;
+    uint32_t chunk; // most bytes per read of the input; 3 splits frames
+  };
+  const Case cases[] = {{false, 4096}, {true, 4096}, {true, 3}, {false, 3}};
   ManualClock clock;
-  DeviceScript script;
-  script.steadyAvail = 300; // the device takes 300 frames per poll
-  const QByteArray pcm = Ramp16(5000, 2);
-  MemoryInput input(pcm, 16, 2, 8000);
-  TDXAudioOut out;
-  UseScript(out, script);
-  out.SetInput(&input);
-  out.SetPrefetchData(false);
-  out.RunBlocking();
-  EXPECT_EQ(script.played.left(pcm.size()), pcm);
-  EXPECT_EQ(script.played.mid(pcm.size()).count('\0'), script.played.size() - pcm.size());
-  EXPECT_EQ(out.Underruns(), 0u);
-  EXPECT_TRUE(script.destroyed);
-  EXPECT_FALSE(input.InUse());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.chunk + c.prefetch);
+    DeviceScript script;
+    script.steadyAvail = 300; // the device takes 300 frames per poll
+    const QByteArray pcm = Ramp16(5000, 2);
+    MemoryInput input(pcm, 16, 2, 8000);
+    input.chunk = c.chunk;
+    TDXAudioOut out;
+    UseScript(out, script);
+    out.SetInput(&input);
+    out.SetPrefetchData(c.prefetch);
+    out.RunBlocking();
+    EXPECT_EQ(script.played.left(pcm.size()), pcm);
+    EXPECT_EQ(script.played.mid(pcm.size()).count('\0'), script.played.size() - pcm.size());
+    EXPECT_EQ(out.Underruns(), 0u);
+    EXPECT_TRUE(script.destroyed);
+    EXPECT_FALSE(input.InUse());
+  }
 }
 
 TEST(ScriptedPlayback, UnderrunIsCountedFilledWithSilenceAndPlaybackResumes) {

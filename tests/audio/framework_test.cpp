@@ -317,20 +317,21 @@ TEST(AuOutput, FailingWorkerRunKeepsTheMessageAndCanStartAgain) {
   EXPECT_EQ(out.received, Ramp(2000));
 }
 
-TEST(AuOutput, SyncStopKeepsServingTheGuiCallsItsDispatcherWaitsFor) {
-  // The dispatcher delivers a progress event that blocks until the GUI thread runs it while
-  // the GUI thread is inside Stop(false): Stop must run it rather than wait forever.
+TEST(AuOutput, SyncStopServesTheGuiCallsThatTheRunWaitsFor) {
+  // The end of the run waits for a call on the GUI thread while the GUI thread is inside
+  // Stop(false), with no event loop running: Stop must run the call rather than wait forever.
   MemoryInput input(Ramp(4000), 16, 1, 8000, true);
-  input.chunk = 40;
   MemoryOutput out;
+  std::atomic<bool> servedOnGui{false};
+  out.OnSyncDone = [&](QObject *) { RunOnGuiThread([&] { servedOnGui = IsGuiThread(); }); };
   std::atomic<int> progress{0};
   out.OnProgress = [&](QObject *) { ++progress; };
   out.SetInput(&input);
   out.stepDelayMs = 1;
   out.Start();
-  // No event loop runs here, so the first progress call stays pending until Stop serves it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
   out.Stop(false);
+  EXPECT_TRUE(servedOnGui);
   EXPECT_FALSE(out.Running());
   EXPECT_EQ(out.ends, 1);
 }
