@@ -117,6 +117,24 @@ double BestCorrelation(const std::vector<int16_t> &expected, const std::vector<i
   return best;
 }
 
+QByteArray ReadAll(TAuInput &input, uint32_t request, bool close) {
+  input.Open();
+  QByteArray all;
+  for (;;) {
+    uint8_t *buffer = nullptr;
+    uint32_t bytes = request;
+    input.Read(buffer, bytes);
+    if (bytes == 0) {
+      EXPECT_EQ(buffer, nullptr);
+      break;
+    }
+    all.append(reinterpret_cast<const char *>(buffer), bytes);
+  }
+  if (close)
+    input.Close();
+  return all;
+}
+
 bool WaitFor(const std::function<bool()> &done, int ms) {
   QElapsedTimer timer;
   timer.start();

@@ -37,6 +37,10 @@ WavData ReadWav(const QString &path);
 double BestCorrelation(const std::vector<int16_t> &expected, const std::vector<int16_t> &actual,
                        int maxShift, int *offset = nullptr);
 
+// Opens the input and reads it to its end in requests of `request` bytes; closes it unless told
+// not to. The end must come with a null buffer.
+QByteArray ReadAll(TAuInput &input, uint32_t request = 3000, bool close = true);
+
 // Pumps the Qt event loop until `done` holds or `ms` have passed; returns `done()`.
 bool WaitFor(const std::function<bool()> &done, int ms = 10000);
 

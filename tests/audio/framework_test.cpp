@@ -77,18 +77,7 @@ struct Events {
 
 TEST(AuInput, StreamedReadStopsAtTotalAndStaysEnded) {
   MemoryInput input(Ramp(2500), 16, 1, 8000);
-  input.Open();
-  QByteArray got;
-  for (;;) {
-    uint8_t *buffer = nullptr;
-    uint32_t bytes = 1024;
-    input.Read(buffer, bytes);
-    if (bytes == 0) {
-      EXPECT_EQ(buffer, nullptr);
-      break;
-    }
-    got.append(reinterpret_cast<const char *>(buffer), bytes);
-  }
+  const QByteArray got = ReadAll(input, 1024, false);
   EXPECT_EQ(got, Ramp(2500));
   for (int i = 0; i < 3; ++i) {
     uint8_t *buffer = reinterpret_cast<uint8_t *>(&i);

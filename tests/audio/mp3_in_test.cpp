@@ -21,22 +21,6 @@ protected:
     delete dir;
   }
 
-  // Everything the input hands out, from Open to the end.
-  static QByteArray ReadAll(TAuInput &input) {
-    input.Open();
-    QByteArray all;
-    for (;;) {
-      uint8_t *buffer = nullptr;
-      uint32_t bytes = 3000;
-      input.Read(buffer, bytes);
-      if (bytes == 0)
-        break;
-      all.append(reinterpret_cast<const char *>(buffer), bytes);
-    }
-    input.Close();
-    return all;
-  }
-
   static std::vector<int16_t> Samples(const QByteArray &bytes) {
     std::vector<int16_t> s(size_t(bytes.size()) / 2);
     memcpy(s.data(), bytes.constData(), s.size() * 2);
