@@ -65,7 +65,18 @@ TWMIn::TWMIn(QObject *owner) : TAuTaggedFileIn(owner) {
   std::call_once(initialised, [] { mpg123_init(); });
 }
 
-TWMIn::~TWMIn() { CloseSource(); }
+// The attached stream may be gone by now: only the decoder is released.
+TWMIn::~TWMIn() { ReleaseDecoder(); }
+
+void TWMIn::ReleaseDecoder() {
+  if (FDecoder) {
+    mpg123_close(FDecoder);
+    mpg123_delete(FDecoder);
+    FDecoder = nullptr;
+  }
+  FSample = nullptr;
+  FSampleBytes = FConsumed = 0;
+}
 
 void TWMIn::SetHighPrecision(bool on) {
   if (FInUse || FOutputChannels != cnMonoOrStereo)
@@ -187,10 +198,7 @@ void TWMIn::OpenSource() {
     FCanSeek = true;
     CopyTags();
   } else {
-    if (FDecoder) {
-      mpg123_delete(FDecoder);
-      FDecoder = nullptr;
-    }
+    ReleaseDecoder();
     // Not decodable: the empty 8000 Hz 8-bit mono input.
     FSourceChannels = 1;
     FSourceBits = 8;
@@ -205,13 +213,7 @@ void TWMIn::CloseSource() {
   std::lock_guard<std::recursive_mutex> lock(FSourceLock);
   if (FSourceOpenCount == 0)
     return;
-  if (FDecoder) {
-    mpg123_close(FDecoder);
-    mpg123_delete(FDecoder);
-    FDecoder = nullptr;
-  }
-  FSample = nullptr;
-  FSampleBytes = FConsumed = 0;
+  ReleaseDecoder();
   FSourceOpenCount = 0;
   // Rewound, so the same stream can be played again.
   if (FHasSourceStream)

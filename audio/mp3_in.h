@@ -31,6 +31,7 @@ protected:
 
 private:
   bool OpenDecoder(QIODevice *stream);
+  void ReleaseDecoder();
   void CopyTags();
   void ReopenIfInUse();
 

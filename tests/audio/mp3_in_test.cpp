@@ -112,6 +112,16 @@ TEST_F(Mp3InTest, FormatQueryOpensTheSourceAndAttachingClosesIt) {
   EXPECT_NE(stream.pos(), 0) << "the decoder has read the stream";
   in.AttachStream(&stream);
   EXPECT_EQ(stream.pos(), 0) << "attaching closed the source and rewound the stream";
+
+  // An input left open may outlive its stream without touching it.
+  TMP3In outliving;
+  {
+    QBuffer gone;
+    gone.setData(stereo->mp3);
+    gone.open(QIODevice::ReadOnly);
+    outliving.AttachStream(&gone);
+    EXPECT_EQ(outliving.InChannels(), 2u);
+  }
 }
 
 TEST_F(Mp3InTest, OpeningTwiceIsBusyAndAMissingNameIsReported) {
