@@ -2,6 +2,7 @@
 
 #include "data/text_utils.h"
 #include "settings/control_property.h"
+#include "settings/db_stores.h"
 #include "settings/file_stores.h"
 
 #include <QDir>
@@ -56,8 +57,9 @@ TNastaveniX::Usable TNastaveniX::usableStores() const {
   usable[stDAT] = !Dat.DatFile.isEmpty();
   usable[stINI] = !Ini.IniFile.isEmpty();
   usable[stREG] = Registry.RegHKEY != 0 && !Registry.RegKey.isEmpty();
-  usable[stGlobalDB] = false;
-  usable[stUserDB] = false;
+  usable[stGlobalDB] = Connection && !GlobalDB.isEmpty();
+  usable[stUserDB] =
+      Connection && !UserDB.UserDB.isEmpty() && UserDB.UserID > 0 && !UserDB.UserFld.isEmpty();
   return usable;
 }
 
@@ -72,10 +74,11 @@ std::unique_ptr<SettingsStore> TNastaveniX::openStore(TStoreType type, bool forS
                                            forSave ? RegistryKey::Access::Full
                                                    : RegistryKey::Access::Read);
   case stGlobalDB:
+    return DatabaseRowStore::Global(*Connection, GlobalDB);
   case stUserDB:
     break;
   }
-  return nullptr;
+  return DatabaseRowStore::User(*Connection, UserDB.UserDB, UserDB.UserFld, UserDB.UserID);
 }
 
 void TNastaveniX::runWithStores(const TNotifyEvent &before, const TNotifyEvent &after,

@@ -10,6 +10,7 @@
 #include <optional>
 
 class SettingsStore;
+class TADOConnectionX;
 
 // Notification event; the sender is the settings component.
 using TNotifyEvent = std::function<void(QObject *sender)>;
@@ -51,6 +52,8 @@ public:
   explicit TNastaveniX(QObject *owner = nullptr);
   ~TNastaveniX() override;
 
+  // Connection of the two database stores (not owned); none by default.
+  TADOConnectionX *Connection = nullptr;
   QString GlobalDB;
   TNastReg Registry;
   TNastUserDB UserDB;
