@@ -4,6 +4,7 @@
 #include "controls/date_time_picker_x.h"
 #include "controls/edit_x.h"
 #include "controls/spin_edit_x.h"
+#include "controls/qt_print.h"
 
 #include <QApplication>
 #include <QLabel>
