@@ -13,9 +13,11 @@ void GridCellDelegate::initStyleOption(QStyleOptionViewItem *option,
   const bool selected = option->state & QStyle::State_Selected;
   const CellLook look = grid_->cellLook(index, selected);
   if (look.background.isValid()) {
-    if (selected)
+    if (selected) {
+      // A cell's own colour stays when it is selected; its text keeps readable on it.
       option->palette.setColor(QPalette::Highlight, look.background);
-    else
+      option->palette.setColor(QPalette::HighlightedText, option->palette.color(QPalette::Text));
+    } else
       option->backgroundBrush = look.background;
   }
   if (look.text.isValid())
