@@ -43,19 +43,88 @@ TDBGridX::TDBGridX(QWidget *parent)
   connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
           &TDBGridX::titleDoubleClicked);
   connect(this, &QAbstractItemView::doubleClicked, this, &TDBGridX::DblClick);
+  // A reopened result brings new sections: the chosen columns again.
+  connect(titles_, &QAbstractItemModel::modelReset, this, &TDBGridX::applyColumns);
   updateFocusColor();
 }
 
 TDBGridX::~TDBGridX() = default;
 
+namespace {
+
+bool hasSignal(const QObject *object, const char *signature) {
+  return object && object->metaObject()->indexOfSignal(signature) >= 0;
+}
+
+bool hasMethod(const QObject *object, const char *signature) {
+  return object && object->metaObject()->indexOfMethod(signature) >= 0;
+}
+
+} // namespace
+
 void TDBGridX::setModel(QAbstractItemModel *model) {
-  const bool wasOpen = titles_->sourceModel() != nullptr;
+  QAbstractItemModel *previous = titles_->sourceModel();
+  if (previous)
+    previous->disconnect(this);
   titles_->setSourceModel(model);
   hiddenWidths_.clear();
-  if (model)
+  applyColumns();
+  const bool tracksActive = hasSignal(model, "activeChanged(bool)");
+  if (hasSignal(model, "currentRowChanged(int)"))
+    connect(model, SIGNAL(currentRowChanged(int)), this, SLOT(followCurrentRow(int)));
+  if (tracksActive)
+    connect(model, SIGNAL(activeChanged(bool)), this, SLOT(dataActiveChanged(bool)));
+  if (hasMethod(model, "currentRow()")) {
+    int row = -1;
+    QMetaObject::invokeMethod(model, "currentRow", Q_RETURN_ARG(int, row));
+    followCurrentRow(row);
+  }
+  if (model && (!tracksActive || model->columnCount() > 0))
     emit AfterOpen();
-  else if (wasOpen)
+  else if (!model && previous)
     emit AfterClose();
+}
+
+void TDBGridX::dataActiveChanged(bool active) {
+  if (active)
+    emit AfterOpen();
+  else
+    emit AfterClose();
+}
+
+void TDBGridX::followCurrentRow(int row) {
+  if (row < 0 || row >= titles_->rowCount() || row == currentIndex().row())
+    return;
+  setCurrentIndex(titles_->index(row, currentColumnOrFirst()));
+}
+
+void TDBGridX::setColumns(const QStringList &fields) {
+  columns_ = fields;
+  if (!fields.isEmpty()) {
+    applyColumns();
+    return;
+  }
+  QHeaderView *header = horizontalHeader();
+  for (int column = 0; column < header->count(); ++column) {
+    setColumnHidden(column, false);
+    header->moveSection(header->visualIndex(column), column);
+  }
+}
+
+void TDBGridX::applyColumns() {
+  if (columns_.isEmpty())
+    return;
+  QHeaderView *header = horizontalHeader();
+  for (int column = 0; column < header->count(); ++column)
+    setColumnHidden(column, true);
+  int position = 0;
+  for (const QString &field : columns_) {
+    const int column = columnOfField(field);
+    if (column < 0)
+      continue;
+    setColumnHidden(column, false);
+    header->moveSection(header->visualIndex(column), position++);
+  }
 }
 
 QAbstractItemModel *TDBGridX::dataModel() const { return titles_->sourceModel(); }
@@ -315,6 +384,9 @@ void TDBGridX::deleteCurrentRecord() {
 
 void TDBGridX::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
   QTableView::currentChanged(current, previous);
+  QAbstractItemModel *data = dataModel();
+  if (current.isValid() && hasMethod(data, "setCurrentRow(int)"))
+    QMetaObject::invokeMethod(data, "setCurrentRow", Q_ARG(int, current.row()));
   if (current.row() != previous.row()) {
     viewport()->update();
     verticalHeader()->viewport()->update();

@@ -39,6 +39,10 @@ struct CellLook {
 };
 
 // The in-house data grid over an item model whose columns are fields (see FieldNameRole):
+// a model that keeps a current record of its own offers currentRow(), setCurrentRow(int) and
+// the signal currentRowChanged(int), and reports opening and closing with activeChanged(bool);
+// the grid's current row and that record then follow each other.
+//
 // automatic column width on a title double-click, the mouse wheel moving the current record,
 // and when switched on sorting by title click, colour rules, text fields as check boxes,
 // incremental search, cell hints, the title pop-up menu with the column layout, row colours
@@ -63,6 +67,10 @@ public:
   QString title(int column) const;
   void setTitle(int column, const QString &title);
   QString cellText(const QModelIndex &index) const;
+  // The columns shown, by field name and in this order; the data's other fields are hidden.
+  // Kept when the data is reopened. Empty: every field.
+  void setColumns(const QStringList &fields);
+  QStringList columns() const { return columns_; }
   std::optional<QString> fieldText(int row, const QString &field) const;
 
   // --- properties
@@ -136,6 +144,11 @@ protected:
   bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
   void keyboardSearch(const QString &) override {}
 
+private slots:
+  // Reported by a model with a current record of its own.
+  void followCurrentRow(int row);
+  void dataActiveChanged(bool active);
+
 private:
   void titleClicked(int column);
   void titleDoubleClicked(int column);
@@ -146,6 +159,7 @@ private:
   void updateFocusColor();
   int currentColumnOrFirst() const;
   void tileBackground();
+  void applyColumns();
 
   GridTitles *titles_;
   TDBGridPopup *popup_;
@@ -166,6 +180,7 @@ private:
   bool readOnly_ = false;
   bool anchored_ = false;
   QHash<int, int> hiddenWidths_;
+  QStringList columns_;
   QString search_;
   QPersistentModelIndex pressed_;
   int wheelRest_ = 0;

@@ -1,11 +1,11 @@
 #include "common/test_support.h"
-#include "controls/qt_print.h"
 #include "controls/color_names.h"
 #include "controls/comma_text.h"
 #include "controls/confirmation.h"
 #include "controls/db_grid_x.h"
 #include "controls/edit_x.h"
 #include "controls/grid_popup.h"
+#include "controls/qt_print.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -221,8 +221,7 @@ TEST(DataGrid, ColorRulesColourCellsByFieldValues) {
   } cases[] = {{0, QColor(255, 0, 0)}, {1, QColor(0, 255, 0)}, {2, QColor(255, 255, 0)}};
   for (const auto &c : cases)
     for (int column = 0; column < 4; ++column)
-      EXPECT_EQ(form.grid->cellLook(form.index(c.row, column), false).background,
-                c.background)
+      EXPECT_EQ(form.grid->cellLook(form.index(c.row, column), false).background, c.background)
           << c.row;
 
   // what is drawn: the typ=2 row's cell, not the current one
@@ -447,4 +446,26 @@ TEST(DataGrid, AfterOpenAndAfterClose) {
   grid.setModel(model.get());
   grid.setModel(nullptr);
   EXPECT_EQ(events, QStringList({"open", "close"}));
+}
+
+TEST(DataGrid, ChosenColumnsSurviveReopening) {
+  GridForm form;
+  form.grid->setColumns({QStringLiteral("POZ"), QStringLiteral("ident"), QStringLiteral("chybi")});
+  const auto shown = [&] {
+    QStringList fields;
+    const QHeaderView *header = form.grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+      const int column = header->logicalIndex(visual);
+      if (!header->isSectionHidden(column))
+        fields << form.grid->fieldName(column);
+    }
+    return fields;
+  };
+  EXPECT_EQ(shown(), QStringList({"poz", "ident"}));
+  auto reopened = voiceRows(); // another result of the same query
+  form.grid->setModel(reopened.get());
+  EXPECT_EQ(shown(), QStringList({"poz", "ident"}));
+  form.grid->setColumns({});
+  form.grid->setModel(form.model.get());
+  EXPECT_EQ(shown(), QStringList({"ident", "typ", "stav", "poz"}));
 }
