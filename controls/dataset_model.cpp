@@ -141,9 +141,28 @@ void DataSetModel::sort(int column, Qt::SortOrder order) {
 
 int DataSetModel::currentRow() const { return active() ? dataSet_->RecNo() : -1; }
 
+bool DataSetModel::untouchedInsert() const {
+  if (dataSet_->State() != DataSetState::Insert)
+    return false;
+  for (int column = 0; column < dataSet_->FieldCount(); ++column)
+    if (dataSet_->FieldModified(column))
+      return false;
+  return true;
+}
+
 void DataSetModel::setCurrentRow(int row) {
   if (!active() || row == dataSet_->RecNo())
     return;
-  if (!attempt([&] { dataSet_->SetRecNo(row); }))
+  const bool moved = attempt([&] {
+    // A new record left without a value is dropped, not stored empty.
+    if (untouchedInsert()) {
+      const int inserted = dataSet_->RecNo();
+      dataSet_->Cancel();
+      if (row > inserted)
+        --row;
+    }
+    dataSet_->SetRecNo(row);
+  });
+  if (!moved)
     emit currentRowChanged(dataSet_->RecNo()); // the grid goes back to the record
 }

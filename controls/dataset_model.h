@@ -40,6 +40,7 @@ signals:
 
 private:
   bool active() const;
+  bool untouchedInsert() const;
   void reset();
   // Runs a data-layer step; a failure is cancelled, shown and reported as false.
   template <class Step> bool attempt(Step step);

@@ -382,6 +382,18 @@ void TDBGridX::deleteCurrentRecord() {
   titles_->removeRow(current.row());
 }
 
+void TDBGridX::insertRecord(bool atEnd) {
+  if (readOnly_ || !dataModel() || titles_->columnCount() == 0)
+    return;
+  const int rows = titles_->rowCount();
+  const int row = atEnd || !currentIndex().isValid() ? rows : currentIndex().row();
+  const int column = currentColumnOrFirst();
+  if (!titles_->insertRow(row))
+    return;
+  if (currentIndex().row() != row) // a model with its own record has moved the grid already
+    setCurrentIndex(titles_->index(row, column));
+}
+
 void TDBGridX::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
   QTableView::currentChanged(current, previous);
   QAbstractItemModel *data = dataModel();
@@ -438,6 +450,18 @@ void TDBGridX::keyPressEvent(QKeyEvent *event) {
   }
   if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
     deleteCurrentRecord();
+    event->accept();
+    return;
+  }
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+  if (plain && event->key() == Qt::Key_Insert && state() != EditingState) {
+    insertRecord(false);
+    event->accept();
+    return;
+  }
+  if (plain && event->key() == Qt::Key_Down && state() != EditingState && !readOnly_ &&
+      currentIndex().isValid() && currentIndex().row() == titles_->rowCount() - 1) {
+    insertRecord(true);
     event->accept();
     return;
   }

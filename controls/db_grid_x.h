@@ -117,6 +117,8 @@ public:
   // --- operations
   void moveRecord(int by);
   void deleteCurrentRecord();
+  // A new empty record before the current one, or after the last (Insert; Down on the last).
+  void insertRecord(bool atEnd);
   void toggleBoolCell(const QModelIndex &index);
   void autoSizeColumn(int column);
   QString searchText() const { return search_; }

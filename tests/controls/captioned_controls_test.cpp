@@ -3,8 +3,8 @@
 #include "controls/combo_box_x.h"
 #include "controls/date_time_picker_x.h"
 #include "controls/edit_x.h"
-#include "controls/spin_edit_x.h"
 #include "controls/qt_print.h"
+#include "controls/spin_edit_x.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -158,3 +158,28 @@ TEST_F(VoiceGrid, ClosingAndReopeningTheQuery) {
   EXPECT_EQ(events, QStringList({"close", "open"}));
   EXPECT_TRUE(grid->isColumnHidden(grid->columnOfField(QStringLiteral("snd"))));
 }
+
+TEST_F(VoiceGrid, ANewRecordIsStoredOnceItHasAValue) {
+  grid->setFocus();
+  grid->setCurrentIndex(cell(3, "ident"));
+  QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(query.State(), DataSetState::Insert);
+  ASSERT_EQ(grid->currentIndex().row(), 4);
+  ASSERT_TRUE(grid->model()->setData(cell(4, "ident"), QStringLiteral("novy")));
+  EXPECT_EQ(stored(idAt(4), "Ident"), QStringLiteral("novy"));
+  EXPECT_GT(idAt(4), 16);
+
+  const auto blankRows = [&] {
+    return ValueText(
+        connection->query(QStringLiteral("select count(*) from tsnd where Ident = ''")).rows[0][0]);
+  };
+  const QString blanksBefore = blankRows();
+  QTest::keyClick(grid, Qt::Key_Down); // another one, left empty
+  EXPECT_EQ(grid->model()->rowCount(), 6);
+  grid->setCurrentIndex(cell(0, "ident"));
+  EXPECT_EQ(grid->model()->rowCount(), 5);
+  EXPECT_EQ(query.RecNo(), 0);
+  EXPECT_EQ(grid->currentIndex().row(), 0);
+  EXPECT_EQ(blankRows(), blanksBefore);
+  EXPECT_TRUE(boxes.boxes.empty());
+}

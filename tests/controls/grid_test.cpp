@@ -74,7 +74,7 @@ struct GridForm {
   QStringList column(int c) const {
     QStringList texts;
     for (int r = 0; r < model->rowCount(); ++r)
-      texts << model->item(r, c)->text();
+      texts << (model->item(r, c) ? model->item(r, c)->text() : QString());
     return texts;
   }
   QString currentIdent() const {
@@ -468,4 +468,22 @@ TEST(DataGrid, ChosenColumnsSurviveReopening) {
   form.grid->setColumns({});
   form.grid->setModel(form.model.get());
   EXPECT_EQ(shown(), QStringList({"ident", "typ", "stav", "poz"}));
+}
+
+TEST(DataGrid, InsertAndDownOnTheLastRowAddRecords) {
+  GridForm form;
+  form.grid->setFocus();
+  form.grid->setCurrentIndex(form.index(3, 1));
+  QTest::keyClick(form.grid, Qt::Key_Down);
+  EXPECT_EQ(form.model->rowCount(), 5);
+  EXPECT_EQ(form.grid->currentIndex(), form.index(4, 1));
+  form.grid->setCurrentIndex(form.index(1, 0));
+  QTest::keyClick(form.grid, Qt::Key_Insert);
+  EXPECT_EQ(form.column(0), QStringList({"polevka", "", "knedlik", "kure", "ryze", ""}));
+  EXPECT_EQ(form.grid->currentIndex(), form.index(1, 0));
+  form.grid->setReadOnly(true);
+  QTest::keyClick(form.grid, Qt::Key_Insert);
+  form.grid->setCurrentIndex(form.index(5, 0));
+  QTest::keyClick(form.grid, Qt::Key_Down);
+  EXPECT_EQ(form.model->rowCount(), 6);
 }
