@@ -73,7 +73,9 @@ void CaptionLabel::followParent() {
 // A child that was never shown or hidden explicitly appears with its parent; the label
 // then does the same.
 void CaptionLabel::syncVisibility() {
-  if (control_->isVisible())
+  if (!control_->parentWidget())
+    label_->hide(); // never a window of its own
+  else if (control_->isVisible())
     label_->show();
   else if (control_->isHidden() && control_->testAttribute(Qt::WA_WState_ExplicitShowHide))
     label_->hide();
@@ -87,7 +89,7 @@ bool CaptionLabel::eventFilter(QObject *watched, QEvent *event) {
       place();
       break;
     case QEvent::ShowToParent:
-      label_->show();
+      syncVisibility();
       break;
     case QEvent::HideToParent:
       label_->hide();

@@ -23,6 +23,7 @@ void TTrayComp::setShowForm(bool show) {
     showOwner();
   } else if (iconInTray()) {
     owner_->hide();
+    hiddenToTray_ = true;
   }
   showForm_ = show;
   hideTaskbarButton();
@@ -36,6 +37,9 @@ void TTrayComp::setShowInTaskBar(bool show) {
 void TTrayComp::setShowIcon(bool show) {
   showIcon_ = show;
   updateIcon();
+  // Without the icon nothing could bring a hidden owner back.
+  if (!show && hiddenToTray_)
+    showOwner();
 }
 
 void TTrayComp::setIcon(const QIcon &icon) {
@@ -63,11 +67,14 @@ void TTrayComp::Loaded() {
   if ((owner_->windowState() & Qt::WindowMinimized) && !runMinimized_)
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                               Qt::QueuedConnection);
-  if (!showForm_ && iconInTray())
+  if (!showForm_ && iconInTray()) {
     owner_->hide();
+    hiddenToTray_ = true;
+  }
 }
 
 void TTrayComp::showOwner() {
+  hiddenToTray_ = false;
   owner_->setWindowState(owner_->windowState() & ~Qt::WindowMinimized);
   owner_->show();
   owner_->raise();
@@ -80,6 +87,7 @@ void TTrayComp::hideOwnerToTray() {
     return;
   owner_->setWindowState(owner_->windowState() & ~Qt::WindowMinimized);
   owner_->hide();
+  hiddenToTray_ = true;
 }
 
 void TTrayComp::activated(QSystemTrayIcon::ActivationReason reason) {
@@ -123,6 +131,10 @@ bool TTrayComp::eventFilter(QObject *watched, QEvent *event) {
   if (watched == owner_) {
     switch (event->type()) {
     case QEvent::Show:
+      // (the window system also reports a restore from minimised as a show, even of a
+      // window that was hidden meanwhile)
+      if (!owner_->isHidden())
+        hiddenToTray_ = false;
       hideTaskbarButton();
       break;
     case QEvent::WindowStateChange:

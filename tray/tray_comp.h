@@ -103,4 +103,5 @@ private:
   bool showIcon_ = false;
   bool defRClick_ = false;
   bool defLClick_ = true;
+  bool hiddenToTray_ = false; // hidden by this component, the icon being the way back
 };

@@ -93,6 +93,19 @@ TEST(TrayComp, ShowFormHidesOnlyWithAnIconInTheTray) {
   }
 }
 
+TEST(TrayComp, RemovingTheIconBringsAHiddenOwnerBack) {
+  Owner owner(true);
+  owner.minimise();
+  ASSERT_TRUE(owner.window.isHidden());
+  owner.tc.setShowIcon(false);
+  EXPECT_TRUE(owner.window.isVisible());
+
+  Owner other(true); // a window hidden by its own program stays hidden
+  other.window.hide();
+  other.tc.setShowIcon(false);
+  EXPECT_TRUE(other.window.isHidden());
+}
+
 TEST(TrayComp, LeftClickRunsTheHandlerForEveryRelease) {
   Owner owner(true);
   int clicks = 0;
