@@ -76,41 +76,45 @@ TFilterObedo::TFilterObedo(QWidget *parent) : QWidget(parent), pages_(new TPageC
   setVisibleFilters(TFilterSet::All());
 }
 
-TDateTimePickerX *TFilterObedo::addPicker(QWidget *page, const QString &caption,
+TDateTimePickerX *TFilterObedo::addPicker(QGridLayout *grid, int row, const QString &caption,
                                           const QString &format) {
-  auto *picker = new TDateTimePickerX(page);
+  auto *picker = new TDateTimePickerX;
   picker->setDisplayFormat(format);
   picker->setCalendarPopup(true);
-  picker->setLabelPosition(lpLeft);
-  picker->setCaption(caption);
   picker->setMinimumWidth(150);
+  // A plain label in the grid rather than a travelling caption: the grid keeps it beside
+  // its picker, and it is hidden and shown with it.
+  auto *label = new QLabel(caption);
+  label->setBuddy(picker);
+  pickerLabels_[picker] = label;
+  grid->addWidget(label, row, 0, Qt::AlignRight);
+  grid->addWidget(picker, row, 1);
   return picker;
+}
+
+void TFilterObedo::showPicker(TDateTimePickerX *picker, bool shown) {
+  picker->setVisible(shown);
+  pickerLabels_.value(picker)->setVisible(shown);
 }
 
 QWidget *TFilterObedo::buildDatePage() {
   auto *page = new QWidget;
   auto *grid = new QGridLayout(page);
   const QString dayFormat = QStringLiteral("d.MMMM yyyy");
-  day_ = addPicker(page, QStringLiteral("Výběr dne :"), dayFormat);
-  month_ = addPicker(page, QStringLiteral("Výběr měsíce :"), QStringLiteral("MMMM yyyy"));
-  od_ = addPicker(page, QStringLiteral("Od data :"), dayFormat);
-  do_ = addPicker(page, QStringLiteral("Do data :"), dayFormat);
+  day_ = addPicker(grid, 1, QStringLiteral("Výběr dne :"), dayFormat);
+  month_ = addPicker(grid, 2, QStringLiteral("Výběr měsíce :"), QStringLiteral("MMMM yyyy"));
+  grid->addWidget(Divider(page), 3, 0, 1, 4);
+  od_ = addPicker(grid, 4, QStringLiteral("Od data :"), dayFormat);
+  do_ = addPicker(grid, 5, QStringLiteral("Do data :"), dayFormat);
+  grid->addWidget(Divider(page), 6, 0, 1, 4);
   range_ = new QLabel(page);
   QFont bold = range_->font();
   bold.setBold(true);
   range_->setFont(bold);
   range_->setStyleSheet(QStringLiteral("color: blue"));
-  // Column 0 leaves room for the pickers' captions, which stand on their left.
-  grid->setColumnMinimumWidth(0, 100);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(3, 1);
   grid->setRowStretch(0, 1);
-  grid->addWidget(day_, 1, 1);
-  grid->addWidget(month_, 2, 1);
-  grid->addWidget(Divider(page), 3, 0, 1, 4);
-  grid->addWidget(od_, 4, 1);
-  grid->addWidget(do_, 5, 1);
-  grid->addWidget(Divider(page), 6, 0, 1, 4);
   grid->addWidget(new QLabel(QStringLiteral("Vybraný rozsah :"), page), 7, 0, Qt::AlignRight);
   grid->addWidget(range_, 7, 1, 1, 2);
   grid->setRowStretch(8, 1);
@@ -253,8 +257,8 @@ void TFilterObedo::afterDateChange() {
 
 void TFilterObedo::setVisibleFilters(const TFilterSet &kinds) {
   visible_ = kinds;
-  od_->setVisible(kinds.contains(ffDatumOd));
-  do_->setVisible(kinds.contains(ffDatumDo));
+  showPicker(od_, kinds.contains(ffDatumOd));
+  showPicker(do_, kinds.contains(ffDatumDo));
   for (TFilterField kind : ListKindsInOrder())
     boxes_[kind]->setVisible(kinds.contains(kind));
   quantityBox_->setEnabled(kinds.contains(ffKusu));

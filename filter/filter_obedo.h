@@ -9,6 +9,8 @@
 #include "filter/page_control_x.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <array>
 
@@ -79,7 +81,9 @@ signals:
 private:
   QWidget *buildDatePage();
   QWidget *buildQuantityPage();
-  TDateTimePickerX *addPicker(QWidget *page, const QString &caption, const QString &format);
+  TDateTimePickerX *addPicker(QGridLayout *grid, int row, const QString &caption,
+                              const QString &format);
+  void showPicker(TDateTimePickerX *picker, bool shown);
   void showState(const FilterState &state);
   void showDates(const FilterState &state);
   void afterDateChange();
@@ -87,6 +91,7 @@ private:
   TPageControlX *pages_;
   std::array<TCheckGroupListBox *, FilterFieldCount> boxes_{};
   TDateTimePickerX *day_ = nullptr, *month_ = nullptr, *od_ = nullptr, *do_ = nullptr;
+  QHash<TDateTimePickerX *, QLabel *> pickerLabels_;
   QLabel *range_ = nullptr;
   TCheckGroupBoxX *quantityBox_ = nullptr;
   QComboBox *operator_ = nullptr;

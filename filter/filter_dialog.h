@@ -1,0 +1,16 @@
+#pragma once
+
+#include "filter/filter_obedo.h"
+
+#include <QDialog>
+
+// The dialog "Filtr" of the counts: one filter filling the window, showing the kinds the
+// counts condition uses. The caller fills the lists, restores the stored choice, shows it
+// modally and then reads the condition and the selection string, however it was closed.
+class TfFiltr : public QDialog {
+  Q_OBJECT
+public:
+  explicit TfFiltr(QWidget *parent = nullptr);
+
+  TFilterObedo *Fil;
+};
