@@ -77,6 +77,9 @@ TEST_F(FilterPanel, SelectionStringBringsBackTheSameChoice) {
   EXPECT_EQ(again.DatumDo(), QDate(2010, 9, 30));
   EXPECT_EQ(again.RangeLabel(), "5.září 2010 - 30.září 2010");
   EXPECT_EQ(again.QuantityOperator()->currentText(), ">=");
+  EXPECT_TRUE(again.QuantityOperator()->isEnabled()) << "a restored tick enables the contents";
+  EXPECT_TRUE(again.ListBox(ffKateg)->CheckListBox()->isEnabled());
+  EXPECT_FALSE(again.ListBox(ffChody)->CheckListBox()->isEnabled());
 }
 
 TEST_F(FilterPanel, OperatorsMonthPickerSetsTheRange) {

@@ -189,11 +189,24 @@ TEST_F(SelectionString, WrittenForEachKindOfChoice) {
   }
 }
 
-TEST_F(SelectionString, DatesKeepTheirCentury) {
-  EXPECT_TRUE(SelectionDateFormat().contains("yyyy")) << SelectionDateFormat().toStdString();
-  for (const QDate &date : {QDate(1999, 12, 31), QDate(2010, 9, 1), QDate(2061, 1, 15)})
-    EXPECT_EQ(SelectionTextToDate(DateToSelectionText(date)), date);
-  // Typed by hand without leading zeros.
+TEST_F(SelectionString, DatesKeepTheirCenturyInEveryLocale) {
+  for (const QLocale &locale : {QLocale(QLocale::Czech, QLocale::CzechRepublic), QLocale::c(),
+                                QLocale(QLocale::English, QLocale::UnitedStates),
+                                QLocale(QLocale::German, QLocale::Germany)}) {
+    QLocale::setDefault(locale);
+    const std::string name = locale.name().toStdString();
+    EXPECT_TRUE(SelectionDateFormat().contains("yyyy")) << name;
+    FilterState written = Filled();
+    written.SetMonth(QDate(1999, 12, 31));
+    written.od = QDate(2061, 1, 5);
+    FilterState read = Filled();
+    read.RestoreSelection(written.SelectionString());
+    EXPECT_EQ(read.den, written.den) << name;
+    EXPECT_EQ(read.od, written.od) << name;
+    EXPECT_EQ(read.doDate, written.doDate) << name;
+  }
+  QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+  // Typed by hand, with or without leading zeros.
   EXPECT_EQ(SelectionTextToDate("1.9.2010"), QDate(2010, 9, 1));
   EXPECT_EQ(SelectionTextToDate("01.09.2010"), QDate(2010, 9, 1));
 }
