@@ -52,6 +52,12 @@ QByteArray SoundCapture::received() {
   return data_;
 }
 
+void SoundCapture::clear() {
+  received();
+  std::lock_guard lock(mutex_);
+  data_.clear();
+}
+
 void SoundCapture::drain() {
   char buffer[65536];
   while (!stop_) {

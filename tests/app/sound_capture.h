@@ -21,6 +21,8 @@ public:
   QString alsaConfigPath() const;
   // Everything received so far: a series of WAV streams, one per opening of the device.
   QByteArray received();
+  // Forgets what was received so far.
+  void clear();
 
 private:
   void drain();

@@ -1,0 +1,42 @@
+#include "app/counts_query.h"
+
+QStringList CountsQueryText() {
+  return QStringList{
+      QStringLiteral("#Vydej"),
+      QStringLiteral("select "),
+      QStringLiteral("tch.zkratkachodu,"),
+      QStringLiteral("tch.Cislochodu,"),
+      QStringLiteral("showposition,"),
+      QStringLiteral("if(showrest = 1, sum(kusu) - sum(vydanokusu), sum(vydanokusu)) as pocet"),
+      QStringLiteral(""),
+      QStringLiteral(""),
+      QStringLiteral("from rtr_messes as rr"),
+      QStringLiteral(""),
+      QStringLiteral("left join tobjednavky as tobj"),
+      QStringLiteral("on (rr.meal_id = tobj.chod_id)"),
+      QStringLiteral(""),
+      QStringLiteral("left join tchody as tch"),
+      QStringLiteral("on (tobj.chod_id = tch.chod_id)"),
+      QStringLiteral(""),
+      QStringLiteral("left join tstravnici as ts"),
+      QStringLiteral("on (tobj.stravnik_id = ts.stravnik_id)"),
+      QStringLiteral(""),
+      QStringLiteral("left join tstravnicistat as tss"),
+      QStringLiteral("on (ts.stravnik_id = tss.stravnik_id)"),
+      QStringLiteral(""),
+      QStringLiteral("left join tkategorie as tk"),
+      QStringLiteral("on (ts.kategorie_id = tk.kategorie_id)"),
+      QStringLiteral(""),
+      QStringLiteral("where tobj.datum = date(now())"),
+      QStringLiteral("and (((tobj.datum <=ts.platnostdo) or (ts.platnostdo is null) or "
+                     "(ts.platnostdo = '0000-00-00')) and (tobj.datum >=ts.platnostod))"),
+      QStringLiteral("and tobj.platne >= 0"),
+      QStringLiteral("and terminal_id = %0:d"),
+      QStringLiteral(""),
+      QStringLiteral("%1:s"),
+      QStringLiteral(""),
+      QStringLiteral("group by tobj.chod_id"),
+      QStringLiteral(""),
+      QStringLiteral("order by showposition"),
+  };
+}

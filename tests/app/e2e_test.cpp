@@ -1,0 +1,123 @@
+// Hlasatel as a diner meets it: the program with its window on the X display, a chip read
+// typed into another program's window, the customer display on a pseudo-terminal, the sound
+// played into an ALSA FIFO and the canteen in the test database.
+#include "canteen_world.h"
+#include "common/test_support.h"
+#include "pty_peer.h"
+#include "sound_capture.h"
+#include "x11_typist.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Line(int row, const QByteArray &text) {
+  return QByteArray("\x1b\x6c\x01") + char(row) + '\x18' + text;
+}
+
+// Waits until the condition holds, at most timeoutMs.
+template <typename Condition> bool WaitFor(Condition condition, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!deadline.hasExpired()) {
+    if (condition())
+      return true;
+    QThread::msleep(50);
+  }
+  return condition();
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QFile ini(home.filePath("Hlasatel.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Setup]\r\nKusPol=0\r\nKusPolF=#ident#\r\nFormat=#ident# - - #pocet# $ks\r\n"
+               "VydFormat=jizvydano - #ident#\r\nUseDisp=1\r\nTermid=0\r\nDataSource=" +
+               RequiredEnv("HLASATEL_DB_DSN") + "\r\nDispCom=" + RequiredEnv("HLASATEL_PTY_A") +
+               "\r\n")
+                  .toLocal8Bit());
+    ini.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ALSA_CONFIG_PATH", capture.alsaConfigPath());
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(HLASATEL_BINARY, {"--home", home.path()});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(WaitFor([&] { return WindowMapped(displayName, "Stravko-Voice"); }, 20000))
+        << "the main window did not appear";
+    // The greeting went out while the data module was created.
+    const QByteArray greeting = display.readQuiet(300);
+    ASSERT_TRUE(greeting.contains("VOXTEC")) << greeting.toStdString();
+  }
+
+  void TearDown() override {
+    program.terminate();
+    if (!program.waitForFinished(5000)) {
+      program.kill();
+      program.waitForFinished(5000);
+    }
+  }
+
+  QString orderMark(int id) {
+    return world.value(QStringLiteral("select concat(VydanoKusu, ' ', VydejPosledniDatum = "
+                                      "curdate(), ' ', VydanoZdroj) from tobjednavky where "
+                                      "objednavka_id = %1")
+                           .arg(id));
+  }
+
+  // Types the chip as the reader does and waits until the announcement has gone quiet.
+  QByteArray readChip(const QString &typed, const std::function<bool()> &done) {
+    typist.type(typed);
+    EXPECT_TRUE(WaitFor(done, 30000)) << "the announcement did not finish";
+    return display.readQuiet(500);
+  }
+
+  QString displayName = RequiredEnv("DISPLAY");
+  QTemporaryDir home;
+  SoundCapture capture;
+  CanteenWorld world;
+  PtyPeer display{RequiredEnv("HLASATEL_PTY_B")};
+  QProcess program;
+  X11Typist typist{displayName};
+};
+
+TEST_F(EndToEnd, ChipReadShowsSpeaksAndMarks) {
+  // ";" and ten digits; the chip code is the first eight reversed: 87654321.
+  QByteArray shown = readChip(
+      ";1234567890", [&] { return world.value("select vyd from poh where id = 9001") == "1"; });
+  const QByteArray soup = "Gulasova polevka 1ks", beef = "Svickova         2ks",
+                   cake = "Kolac            3ks";
+  const QByteArray items =
+      "\x0c" + Line(1, soup) + Line(1, beef) + Line(2, soup) + Line(1, cake) + Line(2, beef);
+  EXPECT_TRUE(shown.endsWith(items)) << shown.toHex().toStdString();
+  EXPECT_EQ(
+      CanteenWorld::IdentsOf(
+          DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies())),
+      QStringList({"gulas", "1_v", "kus_v", "svickova", "2_v", "kusy", "kolac", "3", "kusy"}));
+  EXPECT_EQ(orderMark(9001), "1 1 10");
+  EXPECT_EQ(orderMark(9002), "2 1 10");
+  EXPECT_EQ(world.value("select concat(vyd, ' ', id_vyd) from poh where id = 9001"), "1 10");
+
+  // The same chip again: everything was handed out before.
+  capture.clear();
+  world.exec("update poh set id_vyd = null where id = 9001");
+  shown = readChip(";1234567890",
+                   [&] { return world.value("select id_vyd from poh where id = 9001") == "10"; });
+  EXPECT_TRUE(shown.endsWith("\x0c" + Line(1, "VYD Gulasova pol 1ks") +
+                             Line(1, "VYD Svickova     2ks") + Line(2, "VYD Gulasova pol 1ks") +
+                             Line(1, "VYD Kolac        3ks") + Line(2, "VYD Svickova     2ks")))
+      << shown.toHex().toStdString();
+  EXPECT_EQ(CanteenWorld::IdentsOf(
+                DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies())),
+            QStringList({"jizvydano", "gulas", "jizvydano", "svickova", "jizvydano", "kolac"}));
+  EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+} // namespace
