@@ -48,7 +48,8 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
     return 2;
   }
   if (parser.isSet(help)) {
-    std::printf("%s", qPrintable(parser.helpText()));
+    std::printf("%s", qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                           QStringLiteral("hlasatel"))));
     return 0;
   }
   if (parser.isSet(version)) {

@@ -1,6 +1,7 @@
 #include "app/ufmain.h"
 
 #include "app/announce_rules.h"
+#include "app/data_source.h"
 #include "app/top_level.h"
 #include "app/udata.h"
 #include "data/text_utils.h"
@@ -12,6 +13,7 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTime>
 #include <QToolButton>
 
@@ -89,18 +91,22 @@ void TfMain::CreateActions() {
 void TfMain::CreateControls() {
   gbVoice = new QGroupBox(QStringLiteral("Voice DB"), this);
   gbVoice->setGeometry(0, 0, 244, 573);
+  dsVoice = new DataSource(
+      &dat.qVoice, {QStringLiteral("snd_id"), QStringLiteral("Ident"), QStringLiteral("Poz")},
+      this);
+  dsWorkx = new DataSource(&dat.qWorkx, {QStringLiteral("Ident"), QStringLiteral("Pocet")}, this);
   dbgVoice = new TDBGridX(gbVoice);
   dbgVoice->setGeometry(6, 18, 232, 573 - 18 - 270 - 8);
-  dbgVoice->SetDataSet(&dat.qVoice,
-                       {QStringLiteral("snd_id"), QStringLiteral("Ident"), QStringLiteral("Poz")});
-  dbgVoice->SetConfirmDelete(true);
+  dbgVoice->setModel(dsVoice);
+  dsVoice->follow(dbgVoice);
   connect(dbgVoice, &TDBGridX::DblClick, this,
           [this] { RunReported([this] { dbgVoiceDblClick(); }); });
   dbgObj = new TDBGridX(gbVoice);
   dbgObj->setGeometry(6, 573 - 270 - 4, 232, 270);
-  dbgObj->SetDataSet(&dat.qWorkx, {QStringLiteral("Ident"), QStringLiteral("Pocet")});
-  dbgObj->SetReadOnly(true);
-  dbgObj->SetRowSelect(true);
+  dbgObj->setModel(dsWorkx);
+  dsWorkx->follow(dbgObj);
+  dbgObj->setReadOnly(true);
+  dbgObj->setSelectionBehavior(QAbstractItemView::SelectRows);
   dbgObj->setEnabled(false);
 
   epRight = new QFrame(this);
@@ -199,11 +205,6 @@ void TfMain::FormShow() {
   ListFiles(AppDir, QStringLiteral("*.mp3"), files);
   cbFileName->clear();
   cbFileName->addItems(files);
-  // A configured port that the system does not list (a pseudo-terminal, an adapter that is
-  // unplugged) stays choosable, so saving the settings does not lose it.
-  const QString port = dat.nast.ItemByValueName(QStringLiteral("DispCom"))->AsString();
-  if (!port.isEmpty() && ccb->findText(port) < 0)
-    ccb->addItem(port);
   dat.nast.SetVCL();
   chbKusPolClick();
 }

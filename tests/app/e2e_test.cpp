@@ -96,7 +96,8 @@ TEST_F(EndToEnd, ChipReadShowsSpeaksAndMarks) {
                    cake = "Kolac            3ks";
   const QByteArray items =
       "\x0c" + Line(1, soup) + Line(1, beef) + Line(2, soup) + Line(1, cake) + Line(2, beef);
-  EXPECT_TRUE(shown.endsWith(items)) << shown.toHex().toStdString();
+  // The idle refresh of the counts may clear the display after it.
+  EXPECT_TRUE(shown.contains(items)) << shown.toHex().toStdString();
   EXPECT_EQ(
       CanteenWorld::IdentsOf(
           DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies())),
@@ -110,7 +111,7 @@ TEST_F(EndToEnd, ChipReadShowsSpeaksAndMarks) {
   world.exec("update poh set id_vyd = null where id = 9001");
   shown = readChip(";1234567890",
                    [&] { return world.value("select id_vyd from poh where id = 9001") == "10"; });
-  EXPECT_TRUE(shown.endsWith("\x0c" + Line(1, "VYD Gulasova pol 1ks") +
+  EXPECT_TRUE(shown.contains("\x0c" + Line(1, "VYD Gulasova pol 1ks") +
                              Line(1, "VYD Svickova     2ks") + Line(2, "VYD Gulasova pol 1ks") +
                              Line(1, "VYD Kolac        3ks") + Line(2, "VYD Svickova     2ks")))
       << shown.toHex().toStdString();

@@ -1,10 +1,12 @@
 #include "x11_typist.h"
 
+// gtest before Xlib: Xlib's macros (None, Bool) would break gtest's headers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
