@@ -1,0 +1,237 @@
+#include "data/ado_query_x.h"
+
+#include "data/clock.h"
+#include "data/message_box.h"
+#include "data/text_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+
+TADOConnectionX *DefaultConnection = nullptr;
+QString LogDir;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString SecondsText(uint32_t milliseconds) {
+  if (milliseconds == 0)
+    return QStringLiteral("0");
+  return ValueText(double(milliseconds) / 1000.0);
+}
+
+} // namespace
+
+QString QueryLogRecord(const QString &name, const QDateTime &when, uint32_t execTime,
+                       const QString &errMsg, const QString &sqlText, const QString &rows) {
+  const QString plus(58, QLatin1Char('+')), stars(58, QLatin1Char('*')),
+      dashes(58, QLatin1Char('-'));
+  const QString templ = QStringList{QStringLiteral("#") + plus,
+                                    QStringLiteral("#Command : '%0:s'"),
+                                    QStringLiteral("#Date / Time : %1:s"),
+                                    QStringLiteral("#OpenTime : %2:s ms (%3:s s)"),
+                                    QStringLiteral("#RECORDS  : %6:s"),
+                                    QStringLiteral("#ERROR  : '%4:s'"),
+                                    QStringLiteral("#") + stars,
+                                    QStringLiteral("#CommandText : "),
+                                    QString(),
+                                    QStringLiteral("%5:s#") + dashes}
+                            .join(kCrLf);
+  return Format(templ, {name, when.toString(QStringLiteral("dd.MM.yyyy / HH:mm:ss")),
+                        QString::number(execTime), SecondsText(execTime), errMsg, sqlText, rows});
+}
+
+TADOQueryX::TADOQueryX(const QString &name, QObject *parent) : DataSet(parent), name_(name) {
+  setObjectName(name);
+}
+
+TADOQueryX::~TADOQueryX() = default;
+
+const QString &TADOQueryX::ConnectionString() const {
+  static const QString empty;
+  return ownConnection_ ? ownConnection_->ConnectionString() : empty;
+}
+
+void TADOQueryX::SetConnectionString(const QString &connectionString) {
+  Close();
+  if (connectionString.isEmpty())
+    ownConnection_.reset();
+  else if (ownConnection_)
+    ownConnection_->SetConnectionString(connectionString);
+  else
+    ownConnection_ = std::make_unique<TADOConnectionX>(connectionString);
+}
+
+void TADOQueryX::SetSQL(const QStringList &lines) {
+  Close();
+  sql_ = lines;
+}
+
+void TADOQueryX::SetSQLText(const QString &text) {
+  QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+  // A final line break ends the last line; it does not start an empty one.
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  SetSQL(lines);
+}
+
+QString TADOQueryX::SQLText() const {
+  QString text;
+  for (const QString &line : sql_)
+    text += line + kCrLf;
+  return text;
+}
+
+TADOConnectionX &TADOQueryX::activeConnection() {
+  if (connection_)
+    return *connection_;
+  if (ownConnection_)
+    return *ownConnection_;
+  if (DefaultConnection)
+    return *DefaultConnection;
+  throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+}
+
+void TADOQueryX::Open() {
+  Close();
+  TADOConnectionX &connection = activeConnection();
+  setResult(connection.query(SQLText()), &connection);
+}
+
+qint64 TADOQueryX::ExecSQL() {
+  Close();
+  return activeConnection().execute(SQLText());
+}
+
+void TADOQueryX::logError() {
+  QString folder = LogDir.isEmpty() ? AppPath() + QStringLiteral("LOGS/") : LogDir;
+  QDir().mkpath(folder);
+  const QString rows = Active() ? QString::number(RecordCount()) : QStringLiteral("n/a");
+  AppendTextToFile(
+      AddBackslash(folder) + name_ + QStringLiteral(".log"),
+      QueryLogRecord(name_, QDateTime::currentDateTime(), execTime_, errMsg_, SQLText(), rows));
+}
+
+void TADOQueryX::OpenLogged() {
+  execTime_ = 0;
+  errMsg_.clear();
+  const uint32_t start = GetTickCount();
+  try {
+    Open();
+    execTime_ = GetTickCount() - start;
+  } catch (const Error &error) {
+    errMsg_ = error.message();
+    logError();
+    ShowMsg(errMsg_, mkError);
+  }
+}
+
+int TADOQueryX::ExecLogged() {
+  execTime_ = 0;
+  errMsg_.clear();
+  int result = -1;
+  const uint32_t start = GetTickCount();
+  try {
+    result = int(ExecSQL());
+    execTime_ = GetTickCount() - start;
+  } catch (const Error &error) {
+    errMsg_ = error.message();
+    logError();
+    ShowMsg(errMsg_, mkError);
+  }
+  return result;
+}
+
+void TADOQueryX::OpenSQL(const QString &text) {
+  SetSQLText(text);
+  OpenLogged();
+}
+
+void TADOQueryX::OpenFormatted(const FormatArgs &args) {
+  QString text;
+  for (const QString &line : sqlFormat_)
+    text += line + kCrLf;
+  OpenSQL(Format(text, args));
+}
+
+void TADOQueryX::OpenNamed(int index, const FormatArgs &args) {
+  if (!stringsCont_) {
+    ShowWarning(QStringLiteral("No Strs container. Exiting command."));
+    return;
+  }
+  OpenSQL(Format(stringsCont_->Strings()[index], args));
+}
+
+int TADOQueryX::FieldAsInteger(const QString &fieldName) const {
+  return int(ValueInteger(FieldValue(fieldName)));
+}
+
+QString TADOQueryX::FieldAsString(const QString &fieldName) const {
+  return ValueText(FieldValue(fieldName));
+}
+
+void TADOQueryX::LoadBlobFromFile(const QString &fileName, const QString &fieldName) {
+  if (!QFile::exists(fileName)) {
+    ShowErrorFmt(QStringLiteral("Soubor %0:s nenalezen."), {fileName});
+    return;
+  }
+  FieldIndex(fieldName);
+  if (!IsEditing())
+    Edit();
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EFileError(
+        QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw EFileError(
+        QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+  std::unique_ptr<QIODevice> blob = BlobWriteStream(fieldName);
+  blob->write(bytes);
+  blob->close();
+}
+
+bool TADOQueryX::IsEditing() const {
+  return State() == DataSetState::Edit || State() == DataSetState::Insert;
+}
+
+void TADOQueryX::FieldValuesToList(const QString &fieldName, QStringList &list,
+                                   const QString &wrap) {
+  list.clear();
+  First();
+  while (!Eof()) {
+    list << wrap + FieldAsString(fieldName) + wrap;
+    Next();
+  }
+}
+
+void TADOQueryX::TemplateToList(const QString &templ, QStringList &list) {
+  list.clear();
+  First();
+  while (!Eof()) {
+    list << FillFromRecord(this, templ);
+    Next();
+  }
+}
+
+std::optional<QString> TADOQueryX::fieldText(const QString &name) const {
+  if (!Active())
+    return std::nullopt;
+  const int column = FindField(name);
+  if (column < 0)
+    return std::nullopt;
+  return ValueText(FieldValue(column));
+}
+
+int RunCommand(const QString &text) {
+  TADOQueryX query(QStringLiteral("G_CommSQL"));
+  query.SetConnection(DefaultConnection);
+  query.SetSQLText(text);
+  return query.ExecLogged();
+}
+
+int RunCommandFmt(const QString &format, const FormatArgs &args) {
+  return RunCommand(Format(format, args));
+}

@@ -1,0 +1,139 @@
+#include "reader/key_message_filter.h"
+
+#include "reader/hook_events.h"
+#include "reader/physical_keys.h"
+#include "reader/tcp_klavesnice.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
+#include <utility>
+
+namespace {
+
+uint16_t VirtualKeyOfQtKey(int key, Qt::KeyboardModifiers modifiers) {
+  if (key >= Qt::Key_0 && key <= Qt::Key_9)
+    return uint16_t((modifiers & Qt::KeypadModifier ? 96 : 48) + (key - Qt::Key_0));
+  if (key >= Qt::Key_A && key <= Qt::Key_Z)
+    return uint16_t(65 + (key - Qt::Key_A));
+  switch (key) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    return 13;
+  case Qt::Key_CapsLock:
+    return 20;
+  case Qt::Key_Semicolon:
+  case Qt::Key_Colon:
+    return 186;
+  case Qt::Key_Comma:
+  case Qt::Key_Less:
+    return 188;
+  case Qt::Key_Period:
+  case Qt::Key_Greater:
+    return 190;
+  case Qt::Key_BracketLeft:
+  case Qt::Key_BraceLeft:
+    return 219;
+  case Qt::Key_BracketRight:
+  case Qt::Key_BraceRight:
+    return 221;
+  case Qt::Key_Backspace:
+    return 8;
+  case Qt::Key_Tab:
+    return 9;
+  case Qt::Key_Shift:
+    return 16;
+  case Qt::Key_Control:
+    return 17;
+  case Qt::Key_Alt:
+    return 18;
+  case Qt::Key_Escape:
+    return 27;
+  case Qt::Key_Space:
+    return 32;
+  default:
+    return 0;
+  }
+}
+
+bool PlatformReportsXKeycodes() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == u"xcb" || platform.startsWith(u"wayland");
+}
+
+class KeyMessageFilter : public QObject {
+public:
+  explicit KeyMessageFilter(TcpKlavesnice *decoder) : decoder(decoder) {}
+
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    const QEvent::Type type = event->type();
+    if (type == KBHookMessage()) {
+      // While this program's window has the keyboard, its keys arrive as its own key events;
+      // the system-wide copy of the same press must not count again.
+      if (OwnWindowReceivesKeys())
+        return false;
+      TMsg msg{uint32_t(type), static_cast<HookEvent *>(event)->wParam, 0};
+      bool handled = false;
+      decoder->ZpracujZpravu(msg, handled);
+      return false;
+    }
+    if (type == QEvent::ApplicationStateChange &&
+        QGuiApplication::applicationState() != Qt::ApplicationActive) {
+      // The program lost the keyboard: a key held in it is released in another window, and
+      // without this the decoder would wait for that release and ignore the hook meanwhile.
+      TMsg msg{WM_KEYUP, 0, 0};
+      bool handled = false;
+      decoder->ZpracujZpravu(msg, handled);
+      return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+      return false;
+    // A key event travels from the window to the focus widget and on to its parents, passing
+    // this filter at every step; the window sees each physical press exactly once.
+    if (event == blank || !watched->isWindowType())
+      return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    TMsg msg{type == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP, VirtualKeyOfKeyEvent(*key), 0};
+    const uintptr_t before = msg.wParam;
+    bool handled = false;
+    decoder->ZpracujZpravu(msg, handled);
+    if (type != QEvent::KeyPress || msg.wParam == before)
+      return false;
+    // The decoder neutralised this key (the Enter that completed a read): the focused control
+    // still gets a key press, but one that types nothing.
+    QKeyEvent replacement(QEvent::KeyPress, 0, key->modifiers(), key->nativeScanCode(),
+                          key->nativeVirtualKey(), key->nativeModifiers(), QString(),
+                          key->isAutoRepeat(), 1, key->device());
+    QEvent *const outer = std::exchange(blank, &replacement);
+    QCoreApplication::sendEvent(watched, &replacement);
+    blank = outer;
+    return true;
+  }
+
+private:
+  TcpKlavesnice *decoder;
+  QEvent *blank = nullptr; // the replacement being delivered, not to be decoded again
+};
+
+} // namespace
+
+uint16_t VirtualKeyOfKeyEvent(const QKeyEvent &event) {
+  const quint32 keycode = event.nativeScanCode();
+  if (PlatformReportsXKeycodes() && keycode >= 8 && keycode < 8 + 0x10000)
+    return VirtualKeyOfEvdevCode(keycode - 8);
+  return VirtualKeyOfQtKey(event.key(), event.modifiers());
+}
+
+bool OwnWindowReceivesKeys() {
+  // The offscreen and minimal platforms never get keys from a real keyboard.
+  const QString platform = QGuiApplication::platformName();
+  if (platform == u"offscreen" || platform.startsWith(u"minimal"))
+    return false;
+  return QGuiApplication::focusWindow() != nullptr;
+}
+
+QObject *InstallKeyMessageFilter(TcpKlavesnice *decoder) {
+  auto *filter = new KeyMessageFilter(decoder);
+  QCoreApplication::instance()->installEventFilter(filter);
+  return filter;
+}

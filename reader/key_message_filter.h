@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+
+class QKeyEvent;
+class TcpKlavesnice;
+
+// The Windows virtual-key code of one of the program's own key events: by physical key where
+// the platform reports X keycodes, otherwise by Qt's key code.
+uint16_t VirtualKeyOfKeyEvent(const QKeyEvent &event);
+
+// Whether the window system delivers real keys to this program's focused window, so that a
+// system-wide source reports those same keys a second time.
+bool OwnWindowReceivesKeys();
+
+// Installs an application-wide event filter that hands the program's own key presses and
+// releases and every hook message to the decoder, on the GUI thread, in queue order.
+// The returned object is the filter; deleting it uninstalls it.
+QObject *InstallKeyMessageFilter(TcpKlavesnice *decoder);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// A system-wide source of key presses. Sources run their own thread and report through the
+// callbacks from that thread.
+class KeySource {
+public:
+  // One call per key press (not per release or auto-repeat), with its virtual-key code.
+  using KeyPressed = std::function<void(uint16_t virtualKey)>;
+  // The source has stopped for good (its connection was lost).
+  using Stopped = std::function<void(const QString &why)>;
+
+  virtual ~KeySource() = default;
+  virtual QString name() const = 0;
+  // Starts watching; false with the reason in whyNot when the source cannot run here.
+  virtual bool start(KeyPressed onKey, Stopped onStopped, QString *whyNot) = 0;
+  // Stops the thread; no callback runs after it returns. Safe to call when not started.
+  virtual void stop() = 0;
+};

@@ -1,0 +1,113 @@
+// The data layer's texts that need no server: the log record, connection strings, value
+// texts and the quoting helper.
+#include "data/ado_connection_x.h"
+#include "data/ado_query_x.h"
+#include "data/field.h"
+#include "data/sql_quote.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+TEST(QueryLogRecord, IsTheRecordByteForByte) {
+  const QString record =
+      QueryLogRecord(QStringLiteral("qWorkx"), QDateTime(QDate(2010, 9, 21), QTime(7, 5, 3)), 1250,
+                     QStringLiteral("[ma-3.1.15]Table 'x' doesn't exist"),
+                     QStringLiteral("#Get\r\n\r\nselect 1\r\n"), QStringLiteral("n/a"));
+  EXPECT_EQ(record, QStringLiteral("#++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\r\n"
+                                   "#Command : 'qWorkx'\r\n"
+                                   "#Date / Time : 21.09.2010 / 07:05:03\r\n"
+                                   "#OpenTime : 1250 ms (1.25 s)\r\n"
+                                   "#RECORDS  : n/a\r\n"
+                                   "#ERROR  : '[ma-3.1.15]Table 'x' doesn't exist'\r\n"
+                                   "#**********************************************************\r\n"
+                                   "#CommandText : \r\n"
+                                   "\r\n"
+                                   "#Get\r\n\r\nselect 1\r\n"
+                                   "#----------------------------------------------------------"));
+}
+
+TEST(QueryLogRecord, SecondsUseTheShortestTextAndTheSystemSeparator) {
+  const QLocale saved;
+  struct Case {
+    uint32_t ms;
+    QLocale::Language language;
+    const char *seconds;
+  };
+  const Case cases[] = {{0, QLocale::C, "0"},
+                        {1000, QLocale::C, "1"},
+                        {1500, QLocale::C, "1.5"},
+                        {7, QLocale::C, "0.007"},
+                        {1250, QLocale::Czech, "1,25"}};
+  for (const Case &c : cases) {
+    QLocale::setDefault(QLocale(c.language));
+    const QString record = QueryLogRecord(QStringLiteral("q"), QDateTime::currentDateTime(), c.ms,
+                                          QString(), QString(), QStringLiteral("3"));
+    EXPECT_TRUE(record.contains(
+        QStringLiteral("#OpenTime : %1 ms (%2 s)\r\n").arg(c.ms).arg(QString::fromUtf8(c.seconds))))
+        << record.toStdString();
+  }
+  QLocale::setDefault(saved);
+}
+
+TEST(ConnectionString, TheProgramsFormNamesTheOdbcDataSource) {
+  const struct {
+    const char *given;
+    const char *odbc;
+  } cases[] = {
+      {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=jidelna", "DSN=jidelna"},
+      {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=Moje DB;User ID=kuchar;"
+       "Password=a=b",
+       "DSN=Moje DB;UID=kuchar;PWD=a=b"},
+      {"DSN=jidelna;OPTION=3", "DSN=jidelna;OPTION=3"},
+      {"", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(TADOConnectionX::ToOdbcConnectionString(QString::fromUtf8(c.given)),
+              QString::fromUtf8(c.odbc))
+        << c.given;
+}
+
+TEST(ValueText, ReadsEachTypeAsFieldsShowIt) {
+  const struct {
+    QVariant value;
+    const char *text;
+    qint64 integer;
+  } cases[] = {
+      {QVariant(), "", 0},
+      {QVariant(qint64(-12)), "-12", -12},
+      {QVariant(2.0), "2", 2},
+      {QVariant(2.5), "2.5", 3},
+      {QVariant(QStringLiteral(" 17 ")), " 17 ", 17},
+      {QVariant(QDate(2010, 9, 1)), "2010-09-01", -1},
+      {QVariant(QTime(10, 15)), "10:15:00", -1},
+  };
+  const QLocale saved;
+  QLocale::setDefault(QLocale::c());
+  for (const auto &c : cases) {
+    EXPECT_EQ(ValueText(c.value), QString::fromUtf8(c.text));
+    if (c.integer != -1) {
+      EXPECT_EQ(ValueInteger(c.value), c.integer) << c.text;
+    }
+  }
+  QLocale::setDefault(saved);
+  EXPECT_THROW(ValueInteger(QStringLiteral("kus")), EDatabaseError);
+  EXPECT_EQ(ValueAs(QStringLiteral("12"), FieldType::Integer), QVariant(qint64(12)));
+  EXPECT_EQ(ValueAs(QStringLiteral("2024-02-29"), FieldType::Date), QVariant(QDate(2024, 2, 29)));
+  EXPECT_THROW(ValueAs(QStringLiteral("2024-02-30"), FieldType::Date), EDatabaseError);
+}
+
+TEST(SqlStringContents, EscapesWhatCouldEndTheLiteral) {
+  const struct {
+    QString text;
+    QString contents;
+  } cases[] = {
+      {QStringLiteral("0A1B2C3D"), QStringLiteral("0A1B2C3D")},
+      {QStringLiteral("O'Brien"), QStringLiteral("O''Brien")},
+      {QStringLiteral("a\\'b"), QStringLiteral("a\\\\''b")},
+      {QStringLiteral("Kuřecí \"řízek\""), QStringLiteral("Kuřecí \"řízek\"")},
+      {QString(QChar(0)) + "x", QStringLiteral("\\0x")},
+      {QString(), QString()},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(SqlStringContents(c.text), c.contents) << c.text.toStdString();
+}
