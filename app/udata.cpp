@@ -1,6 +1,6 @@
 #include "app/udata.h"
 
-#include "app/counts_query.h"
+#include "data/counts_query.h"
 #include "app/glyphs.h"
 #include "app/top_level.h"
 #include "data/clock.h"
@@ -73,7 +73,7 @@ void Tdat::CreateComponents() {
   displ.SetTTypDisplay(tdVirtuos);
 
   ae.OnIdle = [this] { aeIdle(); };
-  qPocty.SetSQLFormat(CountsQueryText());
+  qPocty.SetSQLFormat(CountsQueryFormat());
 
   tim.setInterval(10000);
   connect(&tim, &QTimer::timeout, this, [this] { RunReported([this] { timTimer(); }); });

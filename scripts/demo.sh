@@ -5,7 +5,8 @@
 # when this script ends.
 #   bash scripts/demo.sh             interactive
 #   bash scripts/demo.sh --try CODE  announce one chip code without windows, show what the
-#                                    customer display shows, and stop
+#                                    customer display shows, and stop ("--try first": the
+#                                    first diner with a lunch today)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,15 +27,13 @@ mkdir -p "$demo/home" "$demo/clips"
 trap 'bash scripts/demo/stop.sh "$demo"' EXIT
 trap 'exit 130' INT TERM
 
-echo "demo: starting the canteen database"
-HLASATEL_DB_DSN_NAME=hlasatel_demo bash scripts/services/db.sh start "$demo/services"
+echo "demo: starting a database with a generated canteen and its voice clips (espeak-ng)"
+HLASATEL_DB_DINERS=${HLASATEL_DB_DINERS:-60} bash scripts/services/db.sh demo "$demo/services"
 set -a
 # shellcheck disable=SC1091
 . "$demo/services/db.env"
 set +a
 client=(mariadb --no-defaults -S "$HLASATEL_DB_SOCKET" -uroot "$HLASATEL_DB_NAME")
-"${client[@]}" <scripts/demo/canteen.sql
-echo "demo: synthesising the voice clips (espeak-ng, Czech) into tsnd"
 python3 scripts/demo/voice_clips.py "$demo/clips" "${client[@]}"
 
 echo "demo: starting the display monitor"
@@ -69,14 +68,14 @@ fi
 # display port.
 cat >"$demo/home/Hlasatel.ini" <<INI
 [Setup]
-KusPol=False
+KusPol=0
 KusPolF=#ident#
 Format=#ident# - - #pocet# \$ks
 DataSource=$HLASATEL_DB_DSN
 VydFormat=jizvydano - #ident#
-CipKod=12345678
+CipKod=
 DispCom=$demo/display
-UseDisp=True
+UseDisp=1
 Termid=0
 INI
 
@@ -97,14 +96,23 @@ wait_quiet() {
   done
 }
 
+# A few of today's diners: chip code, name and what they ordered.
 chips() {
-  cat <<TEXT
-Chip codes of today's diners:
-  12345678  Alena Dvořáková: Gulášová polévka 1x, Svíčková na smetaně 2x, a cheese pastry
-  23456789  Bohumil Čermák: Smažený sýr 1x, Jablečný závin 3x, coffee 2x
-  34567890  Šárka Řezníčková: Gulášová polévka, already handed out (announced as "již vydáno")
-A second read of the same chip announces its items as already handed out.
-TEXT
+  echo "Chip codes of today's diners (a second read announces the items as handed out):"
+  "${client[@]}" --batch --skip-column-names -e "
+    select concat('  ', c.cipkod, '  ', s.StravnikJmeno, ' ', s.StravnikPrijmeni, ': ',
+                  group_concat(concat(ch.chodtxt, ' ', o.kusu, 'x')
+                               order by ch.poradichodu separator ', '))
+    from tobjednavky o join tstravnici s on s.stravnik_id = o.stravnik_id
+    join tcipy c on c.cip_id = s.cip_id join tchody ch on ch.chod_id = o.chod_id
+    where o.datum = curdate() and ch.snd_id is not null
+    group by c.cipkod order by c.cipkod limit 5"
+}
+first_chip() {
+  "${client[@]}" --batch --skip-column-names -e "
+    select c.cipkod from tobjednavky o join tstravnici s on s.stravnik_id = o.stravnik_id
+    join tcipy c on c.cip_id = s.cip_id join tchody ch on ch.chod_id = o.chod_id
+    where o.datum = curdate() and ch.snd_id is not null order by c.cipkod limit 1"
 }
 
 home_args=(--home "$demo/home")
@@ -122,6 +130,8 @@ if [ -n "$try" ] || [ -z "${DISPLAY:-}" ]; then
     echo "  the phrase is heard $heard"
   }
   if [ -n "$try" ]; then
+    [ "$try" = first ] && try=$(first_chip)
+    echo "demo: announcing chip $try"
     announce "$try"
     exit 0
   fi
@@ -136,8 +146,8 @@ else
   chips
   cat <<TEXT
 In the Stravko-Voice window type a code into "Test:" and press the play button beside it,
-or send it as the chip reader does (";", the code reversed and two more digits, within
-half a second) from any window:  xdotool type --delay 20 ';8765432100'
+or send it as the chip reader does (";", the code reversed and two more characters, within
+half a second) from any window:  xdotool type --delay 20 ';$(first_chip | rev)00'
 The phrase is heard $heard. Close the window (or Ctrl-C) to stop.
 Customer display:
 TEXT

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Synthesises the canteen's voice clips with espeak-ng's Czech voice, encodes them with LAME
-and stores them into the table tsnd.
+"""Completes the canteen's voice clips in the table tsnd: synthesised with espeak-ng's Czech
+voice and encoded with LAME.
 
-Every clip identifier already in tsnd gets the spoken name of its course or stock item; the
-numbers 0-20, "kus", "kusy", "kusu" and "jizvydano" are added, with in-sentence "_v" variants
-of the numbers and of "kusy" (spoken a little faster, without the falling end).
+Every clip row without a clip gets the spoken name of its course or stock item (or its
+identifier); the numbers 0-20, "kus", "kusy", "kusu" and "jizvydano" are added when missing,
+with in-sentence "_v" variants of the small numbers and of "kus"/"kusy" (spoken a little
+faster). Clips already stored are left alone.
 
 usage: voice_clips.py WORKDIR MARIADB-COMMAND...
 """
@@ -42,13 +43,18 @@ def main():
     workdir, mariadb = sys.argv[1], sys.argv[2:]
     os.makedirs(workdir, exist_ok=True)
     clips = {}
-    rows = sql(mariadb, "select t.ident, coalesce(min(ch.chodtxt), min(sk.nazev), t.ident) "
+    rows = sql(mariadb, "select t.ident, coalesce(min(ch.chodtxt), min(sk.nazev), t.ident), "
+                        "max(t.snd is not null and length(t.snd) > 0) "
                         "from tsnd t left join tchody ch on ch.snd_id = t.snd_id "
                         "left join sklad sk on sk.id_snd = t.snd_id group by t.ident;")
+    stored = set()
     for line in rows.splitlines():
-        ident, _, name = line.partition("\t")
-        if ident and ident != "NULL":
-            clips[ident] = (name or ident, 165)
+        ident, name, has_clip = (line.split("\t") + ["", ""])[:3]
+        if not ident or ident == "NULL":
+            continue
+        if has_clip == "1":
+            stored.add(ident)
+        clips[ident] = (name or ident, 165)
     for n, word in enumerate(NUMBERS):
         clips.setdefault(str(n), (word, 165))
     for ident, word in WORDS.items():
@@ -58,13 +64,16 @@ def main():
 
     statements = []
     for ident, (text, speed) in sorted(clips.items()):
+        if ident in stored:
+            continue
         data = synthesise(workdir, ident, text, speed).hex()
         q = quote(ident)
-        statements.append(f"update tsnd set snd = x'{data}' where ident = {q};")
+        statements.append(f"update tsnd set snd = x'{data}' where ident = {q} "
+                          "and (snd is null or length(snd) = 0);")
         statements.append(f"insert into tsnd (ident, snd) select {q}, x'{data}' from dual "
                           f"where not exists (select 1 from tsnd where ident = {q});")
     sql(mariadb, "\n".join(statements))
-    print(f"voice: {len(clips)} clips in tsnd")
+    print(f"voice: {len(clips) - len(stored)} clips synthesised, {len(stored)} kept")
 
 
 if __name__ == "__main__":
