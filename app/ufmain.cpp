@@ -1,14 +1,15 @@
 #include "app/ufmain.h"
 
 #include "app/announce_rules.h"
-#include "app/data_source.h"
 #include "app/top_level.h"
 #include "app/udata.h"
+#include "controls/dataset_model.h"
 #include "data/text_utils.h"
 
 #include <QDate>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QScopeGuard>
@@ -24,6 +25,23 @@ QFont FixedFont() {
   font.setStyleHint(QFont::Monospace);
   font.setFixedPitch(true);
   return font;
+}
+
+// The grid shows these fields of its result, in this order, whatever else the result holds.
+void ShowOnlyFields(TDBGridX *grid, const QStringList &fields) {
+  auto apply = [grid, fields] {
+    QHeaderView *header = grid->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+      grid->setColumnHidden(column, !fields.contains(grid->fieldName(column), Qt::CaseInsensitive));
+    for (int i = 0; i < fields.size(); ++i) {
+      const int column = grid->columnOfField(fields[i]);
+      if (column >= 0)
+        header->moveSection(header->visualIndex(column), i);
+    }
+  };
+  QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, apply);
+  QObject::connect(grid->model(), &QAbstractItemModel::columnsInserted, grid, apply);
+  apply();
 }
 
 } // namespace
@@ -91,20 +109,19 @@ void TfMain::CreateActions() {
 void TfMain::CreateControls() {
   gbVoice = new QGroupBox(QStringLiteral("Voice DB"), this);
   gbVoice->setGeometry(0, 0, 244, 573);
-  dsVoice = new DataSource(
-      &dat.qVoice, {QStringLiteral("snd_id"), QStringLiteral("Ident"), QStringLiteral("Poz")},
-      this);
-  dsWorkx = new DataSource(&dat.qWorkx, {QStringLiteral("Ident"), QStringLiteral("Pocet")}, this);
+  dsVoice = new DataSetModel(&dat.qVoice, this);
+  dsWorkx = new DataSetModel(&dat.qWorkx, this);
   dbgVoice = new TDBGridX(gbVoice);
   dbgVoice->setGeometry(6, 18, 232, 573 - 18 - 270 - 8);
   dbgVoice->setModel(dsVoice);
-  dsVoice->follow(dbgVoice);
+  ShowOnlyFields(dbgVoice,
+                 {QStringLiteral("snd_id"), QStringLiteral("Ident"), QStringLiteral("Poz")});
   connect(dbgVoice, &TDBGridX::DblClick, this,
           [this] { RunReported([this] { dbgVoiceDblClick(); }); });
   dbgObj = new TDBGridX(gbVoice);
   dbgObj->setGeometry(6, 573 - 270 - 4, 232, 270);
   dbgObj->setModel(dsWorkx);
-  dsWorkx->follow(dbgObj);
+  ShowOnlyFields(dbgObj, {QStringLiteral("Ident"), QStringLiteral("Pocet")});
   dbgObj->setReadOnly(true);
   dbgObj->setSelectionBehavior(QAbstractItemView::SelectRows);
   dbgObj->setEnabled(false);

@@ -16,7 +16,7 @@ class QGroupBox;
 class QLabel;
 class QFrame;
 class QToolButton;
-class DataSource;
+class DataSetModel;
 class Tdat;
 
 // The main window: the voice library on the left, the settings, the display and the
@@ -28,8 +28,8 @@ public:
   explicit TfMain(Tdat &dat, QWidget *parent = nullptr);
   ~TfMain() override;
 
-  DataSource *dsVoice;
-  DataSource *dsWorkx;
+  DataSetModel *dsVoice;
+  DataSetModel *dsWorkx;
   QGroupBox *gbVoice;
   TDBGridX *dbgVoice;
   TDBGridX *dbgObj;

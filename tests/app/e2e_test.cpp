@@ -122,3 +122,100 @@ TEST_F(EndToEnd, ChipReadShowsSpeaksAndMarks) {
 }
 
 } // namespace
+
+namespace {
+
+// A program folder with the test database and display, for runs without windows.
+QString HeadlessHome(const QTemporaryDir &home, const QString &dataSource) {
+  QFile ini(home.filePath("Hlasatel.ini"));
+  if (ini.open(QIODevice::WriteOnly))
+    ini.write(("[Setup]\r\nFormat=#ident# - - #pocet# $ks\r\nVydFormat=jizvydano - #ident#\r\n"
+               "UseDisp=1\r\nDataSource=" +
+               dataSource + "\r\nDispCom=" + RequiredEnv("HLASATEL_PTY_A") + "\r\n")
+                  .toLocal8Bit());
+  return home.path();
+}
+
+QProcessEnvironment WithoutDisplay(const SoundCapture &capture) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("DISPLAY");
+  env.remove("QT_QPA_PLATFORM");
+  env.insert("ALSA_CONFIG_PATH", capture.alsaConfigPath());
+  return env;
+}
+
+TEST(Headless, CodesOnStandardInputAreAnnounced) {
+  SoundCapture capture;
+  CanteenWorld world;
+  PtyPeer display{RequiredEnv("HLASATEL_PTY_B")};
+  QTemporaryDir home;
+  QProcess program;
+  program.setProcessEnvironment(WithoutDisplay(capture));
+  program.start(HLASATEL_BINARY,
+                {"--headless", "--home", HeadlessHome(home, RequiredEnv("HLASATEL_DB_DSN"))});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  program.write((CanteenWorld::chipB + "\n").toLocal8Bit());
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003") == "1";
+      },
+      30000));
+  EXPECT_TRUE(display.readQuiet(300).contains("Gulasova polevka 1ks"));
+  EXPECT_EQ(CanteenWorld::IdentsOf(
+                DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies())),
+            QStringList({"gulas", "1_v", "kus"}));
+  program.closeWriteChannel(); // the end of input leaves the counter running
+  EXPECT_FALSE(program.waitForFinished(500));
+  program.terminate();
+  program.waitForFinished(5000);
+}
+
+TEST(Headless, ErrorsGoToStandardErrorAndTheLog) {
+  SoundCapture capture;
+  QTemporaryDir home;
+  QProcess program;
+  program.setProcessEnvironment(WithoutDisplay(capture));
+  program.start(HLASATEL_BINARY,
+                {"--headless", "--home", HeadlessHome(home, "no_such_data_source")});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  QByteArray err;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        program.waitForReadyRead(50);
+        err += program.readAllStandardError();
+        return err.contains("CHYBA");
+      },
+      20000))
+      << err.toStdString();
+  EXPECT_TRUE(QFile::exists(home.filePath("LOGS/qVoice.log")));
+  QFile log(home.filePath("LOGS/hlasatel.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().contains("CHYBA"));
+  EXPECT_EQ(program.state(), QProcess::Running);
+  program.terminate();
+  program.waitForFinished(5000);
+}
+
+TEST(CommandLine, HelpVersionAndMistakes) {
+  const struct {
+    QStringList args;
+    int exitCode;
+    const char *text;
+  } cases[] = {{{"--help"}, 0, "--headless"},
+               {{"--version"}, 0, "hlasatel "},
+               {{"--bogus"}, 2, "bogus"},
+               {{"extra"}, 2, "extra"}};
+  for (const auto &c : cases) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY"); // none of these may need a display
+    program.setProcessEnvironment(env);
+    program.start(HLASATEL_BINARY, c.args);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
+    EXPECT_TRUE((program.readAllStandardOutput() + program.readAllStandardError()).contains(c.text))
+        << c.args.join(' ').toStdString();
+  }
+}
+
+} // namespace
