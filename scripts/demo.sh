@@ -79,9 +79,12 @@ UseDisp=1
 Termid=0
 INI
 
-# What the customer display shows now.
+# What the customer display showed last; a clearing at the very end (the idle refresh after
+# an announcement blanks it when no counts are configured) is left out.
 screen() {
-  build/tools/hlasatel-display-monitor --device "$demo/display.log" --final --no-live |
+  python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read().rstrip(b"\x0c"))' \
+    "$demo/display.log" >"$demo/display.shown"
+  build/tools/hlasatel-display-monitor --device "$demo/display.shown" --final --no-live |
     tail -n 2 | sed 's/^/    |/; s/$/|/'
 }
 

@@ -155,6 +155,7 @@ TEST(Headless, CodesOnStandardInputAreAnnounced) {
                 {"--headless", "--home", HeadlessHome(home, RequiredEnv("HLASATEL_DB_DSN"))});
   ASSERT_TRUE(program.waitForStarted(10000));
   program.write((CanteenWorld::chipB + "\n").toLocal8Bit());
+  ASSERT_TRUE(program.waitForBytesWritten(5000)); // no event loop here to send it
   EXPECT_TRUE(WaitFor(
       [&] {
         return world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003") == "1";
