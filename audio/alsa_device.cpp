@@ -1,0 +1,133 @@
+// Playback devices over ALSA PCMs.
+#include "audio/sound_device.h"
+
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+snd_pcm_format_t AlsaFormat(uint32_t bits) {
+  switch (bits) {
+  case 8:
+    return SND_PCM_FORMAT_U8;
+  case 16:
+    return SND_PCM_FORMAT_S16_LE;
+  case 24:
+    return SND_PCM_FORMAT_S24_3LE;
+  case 32:
+    return SND_PCM_FORMAT_S32_LE;
+  default:
+    return SND_PCM_FORMAT_UNKNOWN;
+  }
+}
+
+class AlsaPlaybackDevice : public PlaybackDevice {
+public:
+  ~AlsaPlaybackDevice() override {
+    if (FPcm)
+      snd_pcm_close(FPcm);
+  }
+
+  int Create(const QString &name) override {
+    // Non-blocking, so a device that stops taking data can never hang the caller.
+    return snd_pcm_open(&FPcm, name.toLocal8Bit().constData(), SND_PCM_STREAM_PLAYBACK,
+                        SND_PCM_NONBLOCK);
+  }
+
+  int CreateBuffer(const TPcmFormat &format, uint32_t &frames) override {
+    const snd_pcm_format_t pcmFormat = AlsaFormat(format.Bits);
+    if (pcmFormat == SND_PCM_FORMAT_UNKNOWN)
+      return -EINVAL;
+    snd_pcm_hw_params_t *hw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    int err = snd_pcm_hw_params_any(FPcm, hw);
+    if (err >= 0)
+      err = snd_pcm_hw_params_set_access(FPcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+    if (err >= 0)
+      err = snd_pcm_hw_params_set_format(FPcm, hw, pcmFormat);
+    if (err >= 0)
+      err = snd_pcm_hw_params_set_channels(FPcm, hw, format.Channels);
+    if (err >= 0)
+      err = snd_pcm_hw_params_set_rate(FPcm, hw, format.Rate, 0);
+    snd_pcm_uframes_t buffer = frames;
+    if (err >= 0)
+      err = snd_pcm_hw_params_set_buffer_size_near(FPcm, hw, &buffer);
+    snd_pcm_uframes_t period = std::max<snd_pcm_uframes_t>(buffer / 4, 1);
+    if (err >= 0)
+      err = snd_pcm_hw_params_set_period_size_near(FPcm, hw, &period, nullptr);
+    if (err >= 0)
+      err = snd_pcm_hw_params(FPcm, hw);
+    if (err < 0)
+      return err;
+    snd_pcm_hw_params_get_buffer_size(hw, &buffer);
+    frames = uint32_t(buffer);
+
+    // Playback starts only when asked (after priming), and stops when the ring runs dry.
+    snd_pcm_sw_params_t *sw = nullptr;
+    snd_pcm_sw_params_alloca(&sw);
+    snd_pcm_uframes_t boundary = 0;
+    err = snd_pcm_sw_params_current(FPcm, sw);
+    if (err >= 0)
+      err = snd_pcm_sw_params_get_boundary(sw, &boundary);
+    if (err >= 0)
+      err = snd_pcm_sw_params_set_start_threshold(FPcm, sw, boundary);
+    if (err >= 0)
+      err = snd_pcm_sw_params_set_stop_threshold(FPcm, sw, buffer);
+    if (err >= 0)
+      err = snd_pcm_sw_params(FPcm, sw);
+    return err < 0 ? err : 0;
+  }
+
+  long Available() override { return snd_pcm_avail_update(FPcm); }
+
+  long Write(const void *data, long frames) override {
+    const snd_pcm_sframes_t written = snd_pcm_writei(FPcm, data, snd_pcm_uframes_t(frames));
+    return written == -EAGAIN ? 0 : written;
+  }
+
+  int Start() override {
+    if (snd_pcm_state(FPcm) != SND_PCM_STATE_PREPARED)
+      return 0;
+    return snd_pcm_start(FPcm);
+  }
+
+  int Stop() override {
+    const snd_pcm_state_t state = snd_pcm_state(FPcm);
+    if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_DRAINING)
+      return 0;
+    const int err = snd_pcm_drop(FPcm);
+    return err < 0 ? err : snd_pcm_prepare(FPcm);
+  }
+
+  int Recover(int error) override { return snd_pcm_recover(FPcm, error, 1); }
+
+private:
+  snd_pcm_t *FPcm = nullptr;
+};
+
+} // namespace
+
+QStringList ListPlaybackDevices() {
+  QStringList devices{QStringLiteral("default")};
+  void **hints = nullptr;
+  if (snd_device_name_hint(-1, "pcm", &hints) < 0)
+    return devices;
+  for (void **hint = hints; *hint && devices.size() < 16; ++hint) {
+    char *name = snd_device_name_get_hint(*hint, "NAME");
+    char *direction = snd_device_name_get_hint(*hint, "IOID");
+    const QString text = QString::fromLocal8Bit(name ? name : "");
+    const bool output = direction == nullptr || qstrcmp(direction, "Output") == 0;
+    if (output && !text.isEmpty() && text != QLatin1String("null") && !devices.contains(text))
+      devices.append(text);
+    free(name);
+    free(direction);
+  }
+  snd_device_name_free_hint(hints);
+  return devices;
+}
+
+std::unique_ptr<PlaybackDevice> CreateSystemPlaybackDevice() {
+  return std::make_unique<AlsaPlaybackDevice>();
+}

@@ -1,0 +1,173 @@
+#include "data/cp1250.h"
+#include "data/error.h"
+#include "file_helpers.h"
+#include "settings/ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString path = dir.filePath("Hlasatel.ini");
+};
+
+} // namespace
+
+TEST_F(IniFileTest, ReadsWithTheWindowsRules) {
+  writeBytes(path, toCp1250(QString::fromUtf8("; komentář\r\n"
+                                              "Loose=before any section\r\n"
+                                              "[Other]\r\n"
+                                              "Format=foreign\r\n"
+                                              "  [ setup ]  \r\n"
+                                              "  format  =  #ident# - - #pocet# $ks  \r\n"
+                                              "Empty=\r\n"
+                                              "Quoted=\"  spaced  \"\r\n"
+                                              "Single='x'\r\n"
+                                              "Format=second copy ignored\r\n"
+                                              "Czech=Příliš žluťoučký kůň\r\n"
+                                              "Equals=a=b\r\n"
+                                              "no equals sign here\r\n"
+                                              "[Setup]\r\n"
+                                              "Later=in a second Setup section\r\n")));
+  const IniFile ini(path);
+  struct Case {
+    const char *section;
+    const char *key;
+    std::optional<QString> expected;
+  };
+  const Case cases[] = {
+      {"Setup", "Format", "#ident# - - #pocet# $ks"},
+      {"SETUP", "FORMAT", "#ident# - - #pocet# $ks"},
+      {"Other", "Format", "foreign"},
+      {"Setup", "Empty", ""},
+      {"Setup", "Quoted", "  spaced  "},
+      {"Setup", "Single", "x"},
+      {"Setup", "Czech", QString::fromUtf8("Příliš žluťoučký kůň")},
+      {"Setup", "Equals", "a=b"},
+      {"Setup", "Missing", std::nullopt},
+      {"Setup", "Loose", std::nullopt},
+      {"Setup", "Later", std::nullopt}, // only the first section of a name counts
+      {"Nosuch", "Format", std::nullopt},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(ini.value(c.section, c.key), c.expected) << c.section << "/" << c.key;
+}
+
+TEST_F(IniFileTest, IntegerAndBooleanReading) {
+  writeBytes(path, "[S]\nOne=1\nZero=0\nHex=0x10\nHexUpper=0X1f\nDollar=$20\nNeg=-5\n"
+                   "Text=abc\nShortHex=0x\nHuge=99999999999\nEmpty=\n");
+  const IniFile ini(path);
+  struct Case {
+    const char *key;
+    int integer;  // with default 7
+    bool boolean; // with default false
+  };
+  const Case cases[] = {
+      {"One", 1, true},     {"Zero", 0, false},  {"Hex", 16, true},     {"HexUpper", 31, true},
+      {"Dollar", 32, true}, {"Neg", -5, true},   {"Text", 7, false},    {"ShortHex", 7, false},
+      {"Huge", 7, false},   {"Empty", 7, false}, {"Missing", 7, false},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(ini.ReadInteger("S", c.key, 7), c.integer) << c.key;
+    EXPECT_EQ(ini.ReadBool("S", c.key, false), c.boolean) << c.key;
+  }
+  EXPECT_TRUE(ini.ReadBool("S", "Text", true));
+}
+
+TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsCreatedOnFirstWrite) {
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Setup", "Format", "dflt"), "dflt");
+  EXPECT_FALSE(QFile::exists(path));
+  ini.WriteBool("Setup", "KusPol", true);
+  ini.WriteInteger("Setup", "Termid", -3);
+  ini.WriteString("Setup", "Format", QString::fromUtf8("Šablona"));
+  EXPECT_EQ(readBytes(path), "[Setup]\nKusPol=1\nTermid=-3\nFormat=" + toCp1250("Šablona") + "\n");
+}
+
+TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
+  // CP1250 text, a byte the code page leaves undefined (0x81) and UTF-8 in a foreign section
+  // must all survive untouched.
+  const QByteArray original = toCp1250(QString::fromUtf8("; Nastavení Hlasatele\r\n"
+                                                         "[Setup]\r\n"
+                                                         "KusPol=0\r\n"
+                                                         "; poznámka k formátu\r\n"
+                                                         "format = stará\r\n"
+                                                         "\r\n"
+                                                         "[Cizí]\r\n")) +
+                              "Raw=\x81\xc3\xa9\r\n" + "garbage line\r\n";
+  writeBytes(path, original);
+  IniFile ini(path);
+  ini.WriteString("SETUP", "Format", QString::fromUtf8("nová šablona"));
+  ini.WriteBool("Setup", "UseDisp", true);
+  ini.WriteString("Novy", "Key", "v");
+  const QByteArray expected = toCp1250(QString::fromUtf8("; Nastavení Hlasatele\r\n"
+                                                         "[Setup]\r\n"
+                                                         "KusPol=0\r\n"
+                                                         "; poznámka k formátu\r\n"
+                                                         "format=nová šablona\r\n"
+                                                         "UseDisp=1\r\n"
+                                                         "\r\n"
+                                                         "[Cizí]\r\n")) +
+                              "Raw=\x81\xc3\xa9\r\n" + "garbage line\r\n" +
+                              "\r\n[Novy]\r\nKey=v\r\n";
+  EXPECT_EQ(readBytes(path), expected);
+}
+
+TEST_F(IniFileTest, ValuesRoundTripWhole) {
+  IniFile ini(path);
+  const QString long10k = QString(u'x').repeated(9990) + QString::fromUtf8("ěščřžýáíé!");
+  const QString values[] = {long10k,
+                            "  blanks at both ends  ",
+                            "\"quoted\"",
+                            "'single'",
+                            "\"",
+                            "a \"middle\" quote",
+                            "",
+                            "trailing tab\t",
+                            QString::fromUtf8("AND ts.kategorie_id IN (1,4) ")};
+  for (const QString &value : values) {
+    ini.WriteString("Setup", "SQLF", value);
+    EXPECT_EQ(ini.ReadString("Setup", "SQLF", "dflt"), value);
+  }
+}
+
+TEST_F(IniFileTest, RefusesWhatALineCannotHold) {
+  writeBytes(path, "[Setup]\nKeep=1\n");
+  IniFile ini(path);
+  struct Case {
+    const char *key;
+    const char *value;
+  };
+  const Case cases[] = {{"SQLF", "two\nlines"},
+                        {"SQLF", "cr\ronly"},
+                        {"a=b", "v"},
+                        {"", "v"},
+                        {"[x", "v"},
+                        {";x", "v"},
+                        {" padded", "v"}};
+  for (const Case &c : cases)
+    EXPECT_THROW(ini.WriteString("Setup", c.key, c.value), EFileError) << c.key;
+  EXPECT_EQ(readBytes(path), "[Setup]\nKeep=1\n");
+}
+
+TEST_F(IniFileTest, UnwritableFolderIsAnErrorAndKeepsTheFile) {
+  writeBytes(path, "[Setup]\nKeep=1\n");
+  IniFile ini(dir.filePath("missing/folder/x.ini"));
+  EXPECT_THROW(ini.WriteString("Setup", "K", "v"), EFileError);
+  EXPECT_EQ(ini.ReadString("Setup", "K", "dflt"), "dflt");
+}
+
+TEST_F(IniFileTest, WriteThroughASymlinkReplacesTheTarget) {
+  const QString target = dir.filePath("real.ini");
+  writeBytes(target, "[Setup]\nA=1\n");
+  ASSERT_TRUE(QFile::link(target, path));
+  IniFile(path).WriteString("Setup", "A", "2");
+  EXPECT_TRUE(QFileInfo(path).isSymLink());
+  EXPECT_EQ(readBytes(target), "[Setup]\nA=2\n");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no leftovers
+}
