@@ -1,9 +1,9 @@
 #include "app/udata.h"
 
-#include "data/counts_query.h"
 #include "app/glyphs.h"
 #include "app/top_level.h"
 #include "data/clock.h"
+#include "data/counts_query.h"
 #include "data/format.h"
 #include "data/text_utils.h"
 

@@ -1,6 +1,7 @@
 // The announcement through the real parts: the test database over ODBC, the display on a
 // pseudo-terminal, the clips decoded and played into an ALSA FIFO.
 #include "app/udata.h"
+#include "app/ufmain.h"
 #include "canteen_world.h"
 #include "common/test_support.h"
 #include "pty_peer.h"
@@ -235,3 +236,54 @@ TEST_F(AnnounceTest, StoredFilePlaysFromTheGrid) {
 
 } // namespace
 
+namespace {
+
+TEST_F(AnnounceTest, MainWindowReaderHandlerAndSettings) {
+  QFile(home.filePath("a.mp3")).open(QIODevice::WriteOnly);
+  Tdat dat;
+  TfMain window(dat);
+  window.show(); // FormShow: the file list and the settings into the controls
+  EXPECT_EQ(window.windowTitle(), "Stravko-Voice");
+  EXPECT_EQ(window.size(), QSize(601, 573));
+  EXPECT_EQ(window.eFormat->text(), "#ident# - - #pocet# $ks");
+  EXPECT_EQ(window.eVydFormat->text(), "jizvydano - #ident#");
+  EXPECT_FALSE(window.chbKusPol->isChecked());
+  EXPECT_FALSE(window.eKusPol->isEnabled());
+  EXPECT_TRUE(window.cgbDisplay->isChecked());
+  EXPECT_EQ(window.cbFileName->count(), 1);
+  EXPECT_EQ(window.actSaveIni->toolTip(), "Uložit nastavení");
+
+  // A chip read of ten characters: reversed, its last eight are the code.
+  TZaznam read;
+  read.Typ = 0;
+  read.KodObraceny = "90" + CanteenWorld::chipB; // "9011112222"
+  window.klavPrecteno(read);
+  EXPECT_EQ(window.lRead->text(), "90" + CanteenWorld::chipB);
+  EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
+  EXPECT_TRUE(window.dbgVoice->isEnabled());
+
+  // A failing announcement leaves the grid enabled as well.
+  TStrs broken = CanteenCommandTexts();
+  QStringList items = broken.items();
+  items[scGetObjednavky] = QStringLiteral("#Get Objednavky\r\nselect nonsense from nowhere '%0:s'");
+  dat.sc.SetStrings(TStrs(items));
+  window.klavPrecteno(read);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(window.dbgVoice->isEnabled());
+  EXPECT_TRUE(dat.TimerCountsOn);
+
+  // Saving writes the controls into the file.
+  window.eFormat->setText("#ident#");
+  window.chbKusPol->setChecked(true);
+  EXPECT_TRUE(window.eKusPol->isEnabled());
+  window.actSaveIniExecute();
+  EXPECT_EQ(dat.nast.ItemByValueName("Format")->AsString(), "#ident#");
+  QFile ini(home.filePath("Hlasatel.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray saved = ini.readAll();
+  EXPECT_TRUE(saved.contains("Format=#ident#\r\n")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("DispCom=" + RequiredEnv("HLASATEL_PTY_A").toLocal8Bit()))
+      << saved.toStdString();
+}
+
+} // namespace
