@@ -150,7 +150,7 @@ else
   cat <<TEXT
 In the Stravko-Voice window type a code into "Test:" and press the play button beside it,
 or send it as the chip reader does (";", the code reversed and two more characters, within
-half a second) from any window:  xdotool type --delay 20 ';$(first_chip | rev)00'
+half a second) from any window:  xdotool type --delay 20 ';$(first_chip | rev | tr A-Z a-z)00'
 The phrase is heard $heard. Close the window (or Ctrl-C) to stop.
 Customer display:
 TEXT
