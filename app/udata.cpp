@@ -72,7 +72,7 @@ void Tdat::CreateComponents() {
   displ.SetPort(QStringLiteral("COM1"));
   displ.SetTTypDisplay(tdVirtuos);
 
-  ae.OnIdle = [this] { aeIdle(); };
+  ae.OnIdle = [this] { RunReported([this] { aeIdle(); }); };
   qPocty.SetSQLFormat(CountsQueryFormat());
 
   tim.setInterval(10000);
