@@ -11,12 +11,6 @@
 
 namespace {
 
-void WriteCaptureSource(const QByteArray &pcm) {
-  QFile file(RequiredEnv("HLASATEL_ALSA_CAPTURE"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(pcm), pcm.size());
-}
-
 QByteArray Pattern(qsizetype bytes) {
   QByteArray data(bytes, '\0');
   for (qsizetype i = 0; i < bytes; ++i)

@@ -10,13 +10,6 @@
 
 namespace {
 
-QByteArray ReadFile(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-const QByteArray EmptyId3v1 = QByteArray("TAG") + QByteArray(125, '\0');
-
 // Keeps the warnings the code under test logs.
 struct LoggedWarnings {
   LoggedWarnings() {
@@ -57,9 +50,9 @@ TEST_P(Mp3Encode, FramesCarryTheAskedModeAndRateAndTheFileEndsInTheId3v1Block) {
   out.SetMode(c.mode);
   out.RunBlocking();
 
-  const QByteArray file = ReadFile(out.FileName());
+  const QByteArray file = ReadFileBytes(out.FileName());
   ASSERT_GT(file.size(), 128);
-  EXPECT_EQ(file.right(128), EmptyId3v1);
+  EXPECT_EQ(file.right(128), EmptyId3v1Block());
   int walked = 0;
   const std::vector<MpegFrame> frames = WalkFrames(file, 128, &walked);
   EXPECT_EQ(walked, file.size() - 128) << "bytes other than MPEG frames before the tag";
@@ -99,9 +92,9 @@ TEST(Mp3Writer, ASecondRecordingReplacesTheFile) {
   MemoryInput shorter(SoxTone(dir.path(), 660, 0.5), 16, 2, 44100);
   out.SetInput(&shorter);
   out.RunBlocking();
-  const QByteArray file = ReadFile(path);
+  const QByteArray file = ReadFileBytes(path);
   EXPECT_LT(file.size(), first / 2);
-  EXPECT_EQ(file.right(128), EmptyId3v1);
+  EXPECT_EQ(file.right(128), EmptyId3v1Block());
   const std::vector<LoudStretch> loud = LoudStretches(DecodeMp3(path));
   ASSERT_EQ(loud.size(), 1u);
   EXPECT_NEAR(loud[0].hz, 660, 33);
@@ -136,7 +129,7 @@ TEST(Mp3Writer, Id3v2FieldsAreWrittenWhenTheTagLibraryIsPresent) {
   out.Id3v2Tags().SetValue("title", QStringLiteral("Polévka dne"));
   out.Id3v2Tags().SetValue("year", "2024");
   out.RunBlocking();
-  const QByteArray file = ReadFile(out.FileName());
+  const QByteArray file = ReadFileBytes(out.FileName());
   EXPECT_TRUE(file.startsWith("ID3"));
   EXPECT_TRUE(file.contains(QStringLiteral("Polévka dne").toUtf8()) ||
               file.contains(QByteArray(
@@ -189,7 +182,7 @@ TEST_P(Mp3Failure, IsKeptAndLoggedNotShownAndTheNextRunRecords) {
   out.Start();
   ASSERT_TRUE(WaitFor([&] { return !out.Running(); }));
   EXPECT_EQ(out.ErrorText(), QString());
-  EXPECT_EQ(ReadFile(out.FileName()).right(128), EmptyId3v1);
+  EXPECT_EQ(ReadFileBytes(out.FileName()).right(128), EmptyId3v1Block());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -34,17 +34,6 @@ struct Recorder {
   std::atomic<int> changes{0};
 };
 
-void WriteCaptureSource(const QByteArray &pcm) {
-  QFile file(RequiredEnv("HLASATEL_ALSA_CAPTURE"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(pcm), pcm.size());
-}
-
-QByteArray ReadFile(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(Recording, CapturedTonesAreKeptAndTheLongSilenceBetweenShrinks) {
   QTemporaryDir dir;
   // After its source the capture device delivers silence, so the recording ends in skipping.
@@ -62,9 +51,9 @@ TEST(Recording, CapturedTonesAreKeptAndTheLongSilenceBetweenShrinks) {
   EXPECT_FALSE(r.ai.InUse());
   EXPECT_FALSE(r.stage.InUse());
 
-  const QByteArray file = ReadFile(r.out.FileName());
+  const QByteArray file = ReadFileBytes(r.out.FileName());
   ASSERT_GT(file.size(), 128);
-  EXPECT_EQ(file.right(128), QByteArray("TAG") + QByteArray(125, '\0'));
+  EXPECT_EQ(file.right(128), EmptyId3v1Block());
   int walked = 0;
   const std::vector<MpegFrame> frames = WalkFrames(file, 128, &walked);
   EXPECT_EQ(walked, file.size() - 128);
@@ -110,7 +99,7 @@ TEST(Recording, StopWhileSkippingReturnsPromptlyAndServesTheWorkersGuiCalls) {
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_FALSE(r.out.Running());
     EXPECT_EQ(r.out.ErrorText(), QString());
-    EXPECT_TRUE(ReadFile(r.out.FileName()).endsWith(QByteArray("TAG") + QByteArray(125, '\0')));
+    EXPECT_TRUE(ReadFileBytes(r.out.FileName()).endsWith(EmptyId3v1Block()));
   }
   EXPECT_GE(guiCalls, 2);
 }
@@ -128,7 +117,7 @@ TEST(Recording, ACaptureFailureEndsTheRunQuietlyAndTheNextStartRecords) {
   EXPECT_EQ(r.out.ErrorText(), "Only mono or stereo soures are supported.");
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_FALSE(r.ai.InUse());
-  EXPECT_EQ(ReadFile(r.out.FileName()).size(), 0);
+  EXPECT_EQ(ReadFileBytes(r.out.FileName()).size(), 0);
 
   r.ai.SetInChannels(2);
   r.out.Start();

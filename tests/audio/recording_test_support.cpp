@@ -1,5 +1,6 @@
 #include "recording_test_support.h"
 
+#include "tests/common/test_support.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -18,6 +19,19 @@ QByteArray SoxTone(const QString &dir, int hz, double seconds, int channels, int
 QByteArray Silence(double seconds, int channels, int rate) {
   return QByteArray(qsizetype(std::lround(seconds * rate)) * channels * 2, '\0');
 }
+
+void WriteCaptureSource(const QByteArray &pcm) {
+  QFile file(RequiredEnv("HLASATEL_ALSA_CAPTURE"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(pcm), pcm.size());
+}
+
+QByteArray ReadFileBytes(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray EmptyId3v1Block() { return QByteArray("TAG") + QByteArray(125, '\0'); }
 
 WavData DecodeMp3(const QString &mp3) {
   const QString wav = mp3 + QStringLiteral(".wav");

@@ -11,6 +11,13 @@ QByteArray SoxTone(const QString &dir, int hz, double seconds, int channels = 2,
 // Digital silence of the same format.
 QByteArray Silence(double seconds, int channels = 2, int rate = 44100);
 
+// Replaces what the ALSA service's capture device delivers (then silence) with `pcm`.
+void WriteCaptureSource(const QByteArray &pcm);
+// The whole content of a file; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString &path);
+// What a finished recording with an empty tag set ends in.
+QByteArray EmptyId3v1Block();
+
 // The samples of an MP3 file decoded with the mpg123 program.
 WavData DecodeMp3(const QString &mp3);
 
