@@ -1,5 +1,7 @@
 #include "audio/mp3_out.h"
 
+#include "data/cp1250.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 #include <chrono>
@@ -66,7 +68,7 @@ const TagLibrary &Tags() {
 }
 
 void PutField(QByteArray &block, int at, int size, const QString &text) {
-  const QByteArray bytes = text.toLatin1().left(size);
+  const QByteArray bytes = toCp1250(text).left(size);
   std::memcpy(block.data() + at, bytes.constData(), size_t(bytes.size()));
 }
 

@@ -41,8 +41,8 @@ enum TMP3Quality : uint8_t {
 int BitRateKbps(TMP3BitRate rate);
 
 // The 128-byte ID3v1 block for a tag set: "TAG", title, artist, album (30 bytes each), year (4),
-// comment (30), genre 0. Texts are cut to 30 bytes and padded with zeros; the year is written
-// only when it is a 4-digit number other than 0.
+// comment (30), genre 0. Texts are in CP1250, cut to 30 bytes and padded with zeros; the year is
+// written only when it is a 4-digit number other than 0.
 QByteArray Id3v1Block(const TId3v1Tags &tags);
 
 struct lame_global_struct;

@@ -103,13 +103,16 @@ TEST(Mp3Writer, ASecondRecordingReplacesTheFile) {
 TEST(Mp3Writer, Id3v1BlockFields) {
   TId3v1Tags tags;
   tags.SetValue("title", "A title that is longer than thirty bytes");
-  tags.SetValue("artist", "Jídelna");
+  tags.SetValue("artist", QStringLiteral("Školní jídelna"));
   tags.SetValue("year", "2024");
   const QByteArray block = Id3v1Block(tags);
   ASSERT_EQ(block.size(), 128);
   EXPECT_EQ(block.left(3), "TAG");
   EXPECT_EQ(block.mid(3, 30), QByteArray("A title that is longer than th"));
-  EXPECT_EQ(block.mid(33, 7), QStringLiteral("Jídelna").toLatin1());
+  // CP1250, zero-padded.
+  EXPECT_EQ(block.mid(33, 15), QByteArray("\x8akoln\xed j\xed"
+                                          "delna",
+                                          15));
   EXPECT_EQ(block.mid(93, 4), "2024");
   EXPECT_EQ(block.at(127), '\0');
   for (const char *year : {"24", "0000", "abcd", "12345"}) {
