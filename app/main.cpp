@@ -1,28 +1,120 @@
+#include "app/headless.h"
+#include "app/top_level.h"
+#include "app/udata.h"
+#include "app/ufmain.h"
 #include "data/text_utils.h"
+#include "reader/hook_events.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLabel>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  QString home;
+};
+
+// Parses the command line before any application object exists, so --help and --version
+// work without a display. Returns an exit code when the program is to stop.
+std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
+  QStringList args;
+  for (int i = 0; i < argc; ++i)
+    args << QString::fromLocal8Bit(argv[i]);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Hlasatel: announces a canteen's dispensing. A chip read shows today's items on the\n"
+      "customer display, speaks them from the voice clips of the database and marks them\n"
+      "as handed out."));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Show this help and exit."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Show the version and exit."));
+  const QCommandLineOption home(
+      QStringLiteral("home"),
+      QStringLiteral("Program folder holding Hlasatel.ini, LOGS and the recordings "
+                     "(default: $HLASATEL_HOME, else the executable's folder when writable)."),
+      QStringLiteral("DIR"));
+  const QCommandLineOption headless(
+      QStringLiteral("headless"),
+      QStringLiteral("Run the counter without windows: the chip reader through the "
+                     "system-wide key sources, each line on standard input announced as a "
+                     "chip code, errors to standard error and LOGS/hlasatel.log."));
+  parser.addOptions({help, version, home, headless});
+  if (!parser.parse(args)) {
+    std::fprintf(stderr, "hlasatel: %s\n", qPrintable(parser.errorText()));
+    return 2;
+  }
+  if (parser.isSet(help)) {
+    std::printf("%s", qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                           QStringLiteral("hlasatel"))));
+    return 0;
+  }
+  if (parser.isSet(version)) {
+    std::printf("hlasatel %s\n", HLASATEL_VERSION);
+    return 0;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    std::fprintf(stderr, "hlasatel: unexpected argument '%s' (see --help)\n",
+                 qPrintable(parser.positionalArguments().first()));
+    return 2;
+  }
+  options.headless = parser.isSet(headless);
+  options.home = parser.value(home);
+  return std::nullopt;
+}
+
+bool HasDisplay() {
+  return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+         !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
+  Options options;
+  if (auto exitCode = ParseOptions(argc, argv, options))
+    return *exitCode;
+  if (options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!options.headless && !HasDisplay()) {
+    std::fprintf(stderr, "hlasatel: no display (DISPLAY is not set); run with --headless to "
+                         "serve without windows\n");
+    return 1;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("hlasatel"));
   QApplication::setApplicationVersion(QStringLiteral(HLASATEL_VERSION));
+  if (!options.home.isEmpty())
+    SetProgramFolder(options.home);
+  RegisterHookMessages();
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Hlasatel: announces a canteen's dispensing."));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  QCommandLineOption home(QStringLiteral("home"),
-                          QStringLiteral("Program folder (Hlasatel.ini, LOGS, recordings)."),
-                          QStringLiteral("DIR"));
-  parser.addOption(home);
-  parser.process(app);
-  if (parser.isSet(home))
-    SetProgramFolder(parser.value(home));
+  HeadlessMessageBoxes headlessBoxes;
+  if (options.headless)
+    SetMessageBoxes(&headlessBoxes);
 
-  QLabel window(QStringLiteral("Stravko-Voice: program folder %1").arg(AppPath()));
-  window.setWindowTitle(QStringLiteral("Stravko-Voice"));
-  window.show();
+  std::unique_ptr<Tdat> dat;
+  RunReported([&] { dat = std::make_unique<Tdat>(); });
+  if (!dat)
+    return 1;
+
+  if (options.headless) {
+    HeadlessCounter counter(*dat);
+    if (!counter.Start())
+      std::fprintf(stderr, "hlasatel: no system-wide key source runs; chip codes are read "
+                           "from standard input only\n");
+    std::fprintf(stderr, "hlasatel: serving from %s; type a chip code and Enter\n",
+                 qPrintable(AppDir));
+    return QApplication::exec();
+  }
+
+  std::unique_ptr<TfMain> fMain;
+  RunReported([&] { fMain = std::make_unique<TfMain>(*dat); });
+  if (!fMain)
+    return 1;
+  fMain->show();
   return QApplication::exec();
 }

@@ -1,0 +1,61 @@
+#include "app/announce_rules.h"
+
+#include "data/text_utils.h"
+
+QString KusWord(int count) {
+  if (count == 1)
+    return QStringLiteral("kus");
+  if (count >= 2 && count <= 4)
+    return QStringLiteral("kusy");
+  return QStringLiteral("kusu");
+}
+
+QString ItemTemplate(const PhraseTemplates &templates, int count, int vyd) {
+  QString templ = (count == 1 && templates.kusPol) ? templates.kusPolF : templates.format;
+  if (vyd > 0)
+    templ = templates.vydFormat;
+  return templ.replace(QStringLiteral("$ks"), KusWord(count), Qt::CaseSensitive);
+}
+
+QString ItemDisplayLine(const QString &name, int vyd, const QString &countText) {
+  const QString plain = StripAccents(name);
+  QString line = vyd > 0 ? QStringLiteral("VYD ") + plain : plain;
+  const QString right = QStringLiteral(" ") + countText + QStringLiteral("ks");
+  line = PadStr(QStringLiteral(" "), line, 20, false);
+  return line.left(std::max<qsizetype>(0, line.size() - right.size())) + right;
+}
+
+// Blanks and control characters at both ends, as the program's Trim removes them.
+static QString TrimWord(const QString &word) {
+  qsizetype begin = 0, end = word.size();
+  while (begin < end && word[begin].unicode() <= ' ')
+    ++begin;
+  while (end > begin && word[end - 1].unicode() <= ' ')
+    --end;
+  return word.mid(begin, end - begin);
+}
+
+std::vector<PhraseStep> PhrasePlan(const QString &text, bool continues) {
+  QStringList words;
+  SplitToList(text, QLatin1Char(' '), words, true);
+  std::vector<PhraseStep> steps;
+  for (qsizetype i = 0; i < words.size(); ++i) {
+    if (words[i] == QStringLiteral("-")) {
+      steps.push_back({true, {}});
+      continue;
+    }
+    const QString word = TrimWord(words[i]);
+    PhraseStep step;
+    if (continues || i != words.size() - 1)
+      step.idents << word + QStringLiteral("_v");
+    step.idents << word;
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+QString CodeFromReader(int typ, const QString &kodObraceny) {
+  if (typ == 0 && kodObraceny.size() > 8)
+    return kodObraceny.right(8);
+  return kodObraceny;
+}

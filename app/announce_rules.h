@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The rules of one announcement that need neither a database nor a device: which template
+// an item uses, the Czech word for "piece", the display line and the clips of a phrase.
+
+// "kus" for 1, "kusy" for 2 to 4, "kusu" for every other count (0 and negatives included).
+QString KusWord(int count);
+
+// The templates of the settings, as the announcement reads them.
+struct PhraseTemplates {
+  bool kusPol = false; // use kusPolF for a count of 1
+  QString kusPolF;
+  QString format;
+  QString vydFormat; // items handed out before
+};
+
+// The template of one item, "$ks" already replaced by the count's form of "kus".
+QString ItemTemplate(const PhraseTemplates &templates, int count, int vyd);
+
+// The item's 20-character display line: the name without accents, "VYD " before it when
+// the item was handed out before, and " <count>ks" at the right end (a longer line keeps its
+// length and still ends with the count).
+QString ItemDisplayLine(const QString &name, int vyd, const QString &countText);
+
+// One step of a spoken phrase: a 100 ms pause, or a clip tried by its identifiers in order
+// (the in-sentence "_v" variant first, then the plain word).
+struct PhraseStep {
+  bool pause = false;
+  QStringList idents;
+  bool operator==(const PhraseStep &other) const = default;
+};
+
+// The steps of a filled template: words between single blanks, "-" a pause, every word but
+// the very last of a pass (continues false) tried as its "_v" variant first. Words are
+// trimmed of blanks and control characters; an empty word stays an (empty) identifier.
+std::vector<PhraseStep> PhrasePlan(const QString &text, bool continues);
+
+// The code that the announcement looks up for a reader record: a chip (type 0) gives the
+// last 8 characters of its reversed code, other readers the whole reversed code.
+QString CodeFromReader(int typ, const QString &kodObraceny);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/application_events.h"
+#include "data/strings_cont.h"
+
+#include <QImage>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "audio/dx_audio_out.h"
+#include "audio/mp3_in.h"
+#include "data/ado_query_x.h"
+#include "display/display_pok.h"
+#include "settings/nastaveni_x.h"
+
+// The program folder, ending in "/"; set when the data module is created.
+extern QString AppDir;
+// The display line of the item shown before the current one in this announcement.
+extern QString PrevItemLine;
+
+// The data module: every non-visual part of the program (connection and queries, the named
+// SQL texts, audio, settings, the customer display, the idle event and the counts timer) and
+// the operations the main window calls: the announcement and the voice library actions.
+class Tdat : public QObject {
+  Q_OBJECT
+public:
+  // Creates the components with their stored values, then runs DataModuleCreate.
+  explicit Tdat(QObject *parent = nullptr);
+  ~Tdat() override;
+
+  TADOConnectionX conn;
+  TADOQueryObedo qVoice{QStringLiteral("qVoice")};
+  TADOQueryObedo qWorkx{QStringLiteral("qWorkx")};
+  TMP3In MP3In;
+  TDXAudioOut ao;
+  TStringsCont sc;
+  std::vector<QImage> il; // the main window's action images, 32 x 32
+  TNastaveniX nast;
+  TDisplayPok displ;
+  ApplicationEvents ae;
+  TADOQueryObedo qPocty{QStringLiteral("qPocty")};
+  QTimer tim;
+
+  uint32_t LastCountsTick = 0;
+  bool IdleCountsDue = false;
+  bool TimerCountsOn = false;
+
+  void DataModuleCreate();
+  void nastNasAfterLoadConf();
+  void aeIdle();
+  void timTimer();
+  // The terminal counts between diners; empty until the counts are built.
+  void ShowCounts();
+
+  // Announces and marks everything the code is owed today. A code that arrives while an
+  // announcement runs (it lets queued events through before each clip) is kept and announced
+  // when the running one has finished.
+  void Announce(const QString &code);
+  bool Announcing() const { return announcing_; }
+
+  // Plays the clip of the voice table's current row (the grid's selection).
+  void PlayCurrentClip();
+  // Stores the file's bytes as the clip of the voice table's current row.
+  void StoreClipFromFile(const QString &name);
+
+  // Plays one clip of the query: the first row whose Ident equals ident (any letter case),
+  // or the current row when ident is empty. True when a clip was found and played.
+  bool PlayClip(TADOQueryX &query, const QString &blobField, const QString &ident);
+
+signals:
+  void announcingChanged(bool announcing);
+
+private:
+  void CreateComponents();
+  void AnnounceOne(const QString &code);
+  // One pass over the rows of a named query; false when the query could not be opened (the
+  // query component has reported it).
+  bool AnnouncePass(int queryIndex, int markIndex, const QString &keyField, const QString &code,
+                    int &n);
+  void SpeakItem(int k, int rowCount);
+  void SpeakPhrase(const QString &text, bool continues);
+  void ShowItemLine(int n);
+
+  bool announcing_ = false;
+  QStringList pendingCodes_;
+};

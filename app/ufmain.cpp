@@ -1,0 +1,277 @@
+#include "app/ufmain.h"
+
+#include "app/announce_rules.h"
+#include "app/top_level.h"
+#include "app/udata.h"
+#include "controls/dataset_model.h"
+#include "data/text_utils.h"
+
+#include <QDate>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTime>
+#include <QToolButton>
+
+namespace {
+
+QFont FixedFont() {
+  QFont font(QStringLiteral("Fixedsys"));
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  return font;
+}
+
+// The grid shows these fields of its result, in this order, whatever else the result holds.
+void ShowOnlyFields(TDBGridX *grid, const QStringList &fields) {
+  auto apply = [grid, fields] {
+    QHeaderView *header = grid->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+      grid->setColumnHidden(column, !fields.contains(grid->fieldName(column), Qt::CaseInsensitive));
+    for (int i = 0; i < fields.size(); ++i) {
+      const int column = grid->columnOfField(fields[i]);
+      if (column >= 0)
+        header->moveSection(header->visualIndex(column), i);
+    }
+  };
+  QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, apply);
+  QObject::connect(grid->model(), &QAbstractItemModel::columnsInserted, grid, apply);
+  apply();
+}
+
+} // namespace
+
+TfMain::TfMain(Tdat &dat, QWidget *parent) : QWidget(parent), dat(dat) {
+  setWindowTitle(QStringLiteral("Stravko-Voice"));
+  // A single fixed border with the system menu and minimising only.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(601, 573);
+  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  CreateActions();
+  CreateControls();
+  BindSettings();
+  if (const QScreen *screen = this->screen())
+    move(screen->availableGeometry().center() - rect().center());
+
+  klav.Active = false;
+  klav.PosilatKodDal = false;
+  klav.CheckTime = 0;
+  klav.TimeCount = 6;
+  klav.setConfCtecka(
+      {QStringLiteral("[,],12,tzcip,500,F,F"), QStringLiteral(";, ,11,tzcip,500,F,T")});
+  klav.Loaded();
+  klav.OnPrecteno = [this](TZaznam &Vysl) { RunReported([&] { klavPrecteno(Vysl); }); };
+
+  tc.setHideApp(true);
+  tc.setToolTip(QStringLiteral("Hlasatel - hlasový výdej"));
+  tc.setIcon(QIcon(QPixmap::fromImage(dat.il[2])));
+  tc.setShowIcon(true);
+  tc.OnLeftClick = [this](TTrayComp *) { tcLeftClick(); };
+
+  FormCreate();
+}
+
+TfMain::~TfMain() = default;
+
+QToolButton *TfMain::ActionButton(QWidget *parent, QAction *action, int x, int y) {
+  auto *button = new QToolButton(parent);
+  button->setDefaultAction(action);
+  button->setAutoRaise(true); // flat
+  button->setIconSize(QSize(32, 32));
+  button->setGeometry(x, y, 48, 46);
+  return button;
+}
+
+void TfMain::CreateActions() {
+  auto make = [this](int image, const QString &hint, void (TfMain::*handler)()) {
+    auto *action = new QAction(QIcon(QPixmap::fromImage(dat.il[image])), QString(), this);
+    action->setToolTip(hint);
+    connect(action, &QAction::triggered, this,
+            [this, handler] { RunReported([&] { (this->*handler)(); }); });
+    return action;
+  };
+  actPlay = make(2, QString(), &TfMain::actPlayExecute);
+  actRec = make(0, QString(), &TfMain::actRecExecute);
+  actStop = make(1, QString(), &TfMain::actStopExecute);
+  actSave = make(3, QString(), &TfMain::actSaveExecute);
+  actSaveIni = make(4, QStringLiteral("Uložit nastavení"), &TfMain::actSaveIniExecute);
+  actTestDispl = make(5, QString(), &TfMain::actTestDisplExecute);
+  actFilter = make(6, QString(), &TfMain::actFilterExecute);
+}
+
+void TfMain::CreateControls() {
+  gbVoice = new QGroupBox(QStringLiteral("Voice DB"), this);
+  gbVoice->setGeometry(0, 0, 244, 573);
+  dsVoice = new DataSetModel(&dat.qVoice, this);
+  dsWorkx = new DataSetModel(&dat.qWorkx, this);
+  dbgVoice = new TDBGridX(gbVoice);
+  dbgVoice->setGeometry(6, 18, 232, 573 - 18 - 270 - 8);
+  dbgVoice->setModel(dsVoice);
+  ShowOnlyFields(dbgVoice,
+                 {QStringLiteral("snd_id"), QStringLiteral("Ident"), QStringLiteral("Poz")});
+  connect(dbgVoice, &TDBGridX::DblClick, this,
+          [this] { RunReported([this] { dbgVoiceDblClick(); }); });
+  dbgObj = new TDBGridX(gbVoice);
+  dbgObj->setGeometry(6, 573 - 270 - 4, 232, 270);
+  dbgObj->setModel(dsWorkx);
+  ShowOnlyFields(dbgObj, {QStringLiteral("Ident"), QStringLiteral("Pocet")});
+  dbgObj->setReadOnly(true);
+  dbgObj->setSelectionBehavior(QAbstractItemView::SelectRows);
+  dbgObj->setEnabled(false);
+
+  epRight = new QFrame(this);
+  epRight->setGeometry(244, 0, 601 - 244, 573);
+  const int w = epRight->width();
+
+  gbSetup = new QGroupBox(QStringLiteral("Nastavení"), epRight);
+  gbSetup->setGeometry(0, 0, w, 364);
+  eFormat = new TEditX(gbSetup);
+  eFormat->setCaption(QStringLiteral("Formát čtení položek:"));
+  eFormat->setGeometry(10, 36, w - 20, 21);
+  eFormat->setFont(FixedFont());
+  eFormat->setTabOnEnter(true);
+  chbKusPol = new TCheckBoxX(gbSetup);
+  chbKusPol->setText(QStringLiteral("Kusové položky :"));
+  chbKusPol->setGeometry(10, 66, 110, 21);
+  connect(chbKusPol, &TCheckBoxX::Click, this, &TfMain::chbKusPolClick);
+  eKusPol = new TEditX(gbSetup);
+  eKusPol->setGeometry(124, 66, w - 134, 21);
+  eKusPol->setFont(FixedFont());
+  eKusPol->setEnabled(false);
+  eVydFormat = new TEditX(gbSetup);
+  eVydFormat->setCaption(QStringLiteral("Formát vydaných:"));
+  eVydFormat->setGeometry(10, 110, w - 20, 21);
+  eVydFormat->setFont(FixedFont());
+  cbDataSource = new TComboBoxX(gbSetup);
+  cbDataSource->setCaption(QStringLiteral("ODBC:"));
+  cbDataSource->setGeometry(10, 154, 220, 21);
+  cbDataSource->setMaxVisibleItems(20);
+  bPlay = ActionButton(gbSetup, actPlay, w - 58, 150);
+  eKodCipu = new TEditX(gbSetup);
+  eKodCipu->setCaption(QStringLiteral("Test:"));
+  eKodCipu->setGeometry(10, 198, 220, 21);
+  lRead = new QLabel(QStringLiteral("******************"), gbSetup);
+  lRead->setGeometry(10, 222, 220, 16);
+
+  cgbDisplay = new TCheckGroupBoxX(gbSetup);
+  cgbDisplay->setTitle(QStringLiteral("Nastaveni dspleje"));
+  cgbDisplay->setChecked(true);
+  cgbDisplay->setGeometry(10, 242, w - 20, 78);
+  lccp = new QLabel(QStringLiteral("Port:"), cgbDisplay);
+  lccp->setGeometry(8, 20, 40, 16);
+  ccb = new TComComboBox(cgbDisplay);
+  ccb->setGeometry(8, 38, 110, 21);
+  ccb->SetComProperty(cpPort);
+  ccb->SetComPort(&dat.displ);
+  ccb->AutoApply = true;
+  bTestDispl = ActionButton(cgbDisplay, actTestDispl, 124, 20);
+  sbFilter = ActionButton(cgbDisplay, actFilter, 174, 20);
+  auto *bevel = new QFrame(cgbDisplay);
+  bevel->setFrameShape(QFrame::VLine);
+  bevel->setFrameShadow(QFrame::Sunken);
+  bevel->setGeometry(226, 16, 4, 56);
+  seIdTerm = new TSpinEditX(cgbDisplay);
+  seIdTerm->setCaption(QStringLiteral("ID terminálu:"));
+  seIdTerm->setGeometry(236, 38, 80, 21);
+  bSaveIni = ActionButton(gbSetup, actSaveIni, w - 58, 318 - 0);
+  bSaveIni->move(w - 58, 364 - 46 - 4);
+
+  gbZaznam = new QGroupBox(QStringLiteral("Záznam"), epRight);
+  gbZaznam->setGeometry(0, 364, w, 78);
+  cbFileName = new TComboBoxX(gbZaznam);
+  cbFileName->setCaption(QStringLiteral("Soubor:"));
+  cbFileName->setGeometry(10, 40, w - 20 - 3 * 50, 21);
+  cbFileName->setMaxVisibleItems(20);
+  bRec = ActionButton(gbZaznam, actRec, w - 10 - 150, 22);
+  bStop = ActionButton(gbZaznam, actStop, w - 10 - 100, 22);
+  bSave = ActionButton(gbZaznam, actSave, w - 10 - 50, 22);
+}
+
+// The settings items take the controls now that they exist.
+void TfMain::BindSettings() {
+  const std::pair<const char *, QObject *> bindings[] = {
+      {"KusPol", chbKusPol},     {"KusPolF", eKusPol},
+      {"Format", eFormat},       {"DataSource", cbDataSource},
+      {"VydFormat", eVydFormat}, {"CipKod", eKodCipu},
+      {"DispCom", ccb},          {"UseDisp", cgbDisplay},
+      {"Termid", seIdTerm}};
+  for (const auto &[name, control] : bindings)
+    dat.nast.ItemByValueName(QString::fromLatin1(name))->setComponent(control);
+}
+
+void TfMain::FormCreate() {
+  klav.SpustCteni();
+  klav.ZapniHook();
+}
+
+void TfMain::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous())
+    RunReported([this] { FormShow(); });
+}
+
+void TfMain::FormShow() {
+  QStringList files;
+  ListFiles(AppDir, QStringLiteral("*.mp3"), files);
+  cbFileName->clear();
+  cbFileName->addItems(files);
+  dat.nast.SetVCL();
+  chbKusPolClick();
+}
+
+void TfMain::chbKusPolClick() { eKusPol->setEnabled(chbKusPol->isChecked()); }
+
+void TfMain::actSaveIniExecute() {
+  dat.nast.GetVCL();
+  dat.nast.SaveConf();
+  dat.nast.LoadConf();
+}
+
+void TfMain::actTestDisplExecute() {
+  const QLocale locale = QLocale::system();
+  dat.displ.WriteLine(1, locale.toString(QDate::currentDate(), QLocale::ShortFormat), daLeft, true);
+  dat.displ.WriteLine(2, locale.toString(QTime::currentTime(), QLocale::LongFormat), daLeft, true);
+}
+
+void TfMain::tcLeftClick() {
+  if (isVisible())
+    hide();
+  else
+    show();
+}
+
+void TfMain::klavPrecteno(TZaznam &Vysl) {
+  // The record is the reader's own: copy before anything lets events through.
+  const QString whole = Vysl.KodObraceny;
+  lRead->setText(whole);
+  const QString code = CodeFromReader(Vysl.Typ, whole);
+  if (code.isEmpty())
+    return;
+  if (dat.Announcing()) {
+    dat.Announce(code); // kept until the running announcement has finished
+    return;
+  }
+  dbgVoice->setEnabled(false);
+  auto enable = qScopeGuard([this] { dbgVoice->setEnabled(true); });
+  dat.Announce(code);
+}
+
+// The filter dialog comes with the counts.
+void TfMain::actFilterExecute() {}
+
+void TfMain::dbgVoiceDblClick() { dat.PlayCurrentClip(); }
+
+void TfMain::actPlayExecute() { dat.Announce(eKodCipu->text()); }
+
+// Recording comes with its own components.
+void TfMain::actRecExecute() {}
+void TfMain::actStopExecute() {}
+
+void TfMain::actSaveExecute() { dat.StoreClipFromFile(cbFileName->currentText()); }

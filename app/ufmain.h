@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QAction>
+#include <QWidget>
+
+#include "controls/check_box_x.h"
+#include "controls/combo_box_x.h"
+#include "controls/db_grid_x.h"
+#include "controls/edit_x.h"
+#include "controls/spin_edit_x.h"
+#include "display/com_combo_box.h"
+#include "reader/tcp_klavesnice.h"
+#include "tray/tray_comp.h"
+
+class QGroupBox;
+class QLabel;
+class QFrame;
+class QToolButton;
+class DataSetModel;
+class Tdat;
+
+// The main window: the voice library on the left, the settings, the display and the
+// recording on the right; the chip reader and the tray icon. It wires the controls to the
+// data module, which does the work.
+class TfMain : public QWidget {
+  Q_OBJECT
+public:
+  explicit TfMain(Tdat &dat, QWidget *parent = nullptr);
+  ~TfMain() override;
+
+  DataSetModel *dsVoice;
+  DataSetModel *dsWorkx;
+  QGroupBox *gbVoice;
+  TDBGridX *dbgVoice;
+  TDBGridX *dbgObj;
+  QFrame *epRight;
+  QGroupBox *gbSetup;
+  TEditX *eFormat;
+  TCheckBoxX *chbKusPol;
+  TEditX *eKusPol;
+  TEditX *eVydFormat;
+  TComboBoxX *cbDataSource;
+  QToolButton *bPlay;
+  TEditX *eKodCipu;
+  QLabel *lRead;
+  TCheckGroupBoxX *cgbDisplay;
+  QLabel *lccp;
+  TComComboBox *ccb;
+  QToolButton *bTestDispl;
+  QToolButton *sbFilter;
+  TSpinEditX *seIdTerm;
+  QToolButton *bSaveIni;
+  QGroupBox *gbZaznam;
+  TComboBoxX *cbFileName;
+  QToolButton *bRec;
+  QToolButton *bStop;
+  QToolButton *bSave;
+
+  QAction *actPlay, *actRec, *actStop, *actSave, *actSaveIni, *actTestDispl, *actFilter;
+  TcpKlavesnice klav{this};
+  TTrayComp tc{this};
+
+  void FormCreate();
+  void FormShow();
+  void chbKusPolClick();
+  void actSaveIniExecute();
+  void actTestDisplExecute();
+  void tcLeftClick();
+  void klavPrecteno(TZaznam &Vysl);
+  void actFilterExecute();
+  void dbgVoiceDblClick();
+  void actPlayExecute();
+  void actRecExecute();
+  void actStopExecute();
+  void actSaveExecute();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void CreateControls();
+  void CreateActions();
+  void BindSettings();
+  QToolButton *ActionButton(QWidget *parent, QAction *action, int x, int y);
+
+  Tdat &dat;
+};

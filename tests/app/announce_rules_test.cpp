@@ -1,0 +1,95 @@
+#include "app/announce_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AnnounceRules, KusWordFollowsCzechPlural) {
+  const struct {
+    int count;
+    const char *word;
+  } cases[] = {{1, "kus"},  {2, "kusy"},  {4, "kusy"}, {0, "kusu"},
+               {5, "kusu"}, {-1, "kusu"}, {21, "kusu"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(KusWord(c.count), QString::fromUtf8(c.word)) << c.count;
+}
+
+TEST(AnnounceRules, TemplateChoice) {
+  const PhraseTemplates t{true, "#ident#", "#ident# - - #pocet# $ks", "jizvydano - #ident# $ks"};
+  PhraseTemplates noKusPol = t;
+  noKusPol.kusPol = false;
+  const struct {
+    const PhraseTemplates *templates;
+    int count, vyd;
+    const char *expected;
+  } cases[] = {
+      {&t, 1, 0, "#ident#"},                        // per-piece template for one piece
+      {&noKusPol, 1, 0, "#ident# - - #pocet# kus"}, // KusPol off
+      {&t, 3, 0, "#ident# - - #pocet# kusy"},       // more pieces
+      {&t, 0, 0, "#ident# - - #pocet# kusu"},       // zero pieces
+      {&t, 1, 1, "jizvydano - #ident# kus"},        // handed out before overrides KusPol
+      {&t, 7, 2, "jizvydano - #ident# kusu"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ItemTemplate(*c.templates, c.count, c.vyd), QString::fromUtf8(c.expected))
+        << c.count << "/" << c.vyd;
+}
+
+TEST(AnnounceRules, KsReplacementIsCaseSensitiveAndEveryOccurrence) {
+  const PhraseTemplates t{false, "", "$ks $KS $ks", ""};
+  EXPECT_EQ(ItemTemplate(t, 2, 0), "kusy $KS kusy");
+}
+
+TEST(AnnounceRules, DisplayLine) {
+  const struct {
+    const char *name;
+    int vyd;
+    const char *count;
+    const char *line;
+  } cases[] = {
+      {"Polévka", 0, "1", "Polevka          1ks"},
+      {"Polévka", 1, "1", "VYD Polevka      1ks"},
+      {"Kuřecí řízek", 0, "12", "Kureci rizek    12ks"},
+      {"Smažený sýr s hranolky", 0, "2", "Smazeny syr s hran 2ks"}, // longer line keeps its length
+      {"Smažený sýr hranolky", 0, "2", "Smazeny syr hran 2ks"},
+      {"", 0, "0", "                 0ks"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ItemDisplayLine(QString::fromUtf8(c.name), c.vyd, c.count), c.line) << c.name;
+}
+
+TEST(AnnounceRules, PhrasePlanWordsPausesAndVariants) {
+  const PhraseStep pause{true, {}};
+  auto clip = [](QStringList idents) { return PhraseStep{false, idents}; };
+  // Inside a pass every word tries its variant first.
+  EXPECT_EQ(PhrasePlan("polevka - - 2 kusy", true),
+            (std::vector<PhraseStep>{clip({"polevka_v", "polevka"}), pause, pause,
+                                     clip({"2_v", "2"}), clip({"kusy_v", "kusy"})}));
+  // The very last word of a pass plays only the plain clip.
+  EXPECT_EQ(PhrasePlan("polevka - - 2 kusy", false),
+            (std::vector<PhraseStep>{clip({"polevka_v", "polevka"}), pause, pause,
+                                     clip({"2_v", "2"}), clip({"kusy"})}));
+  // Two adjacent blanks give an empty word; a trailing blank adds nothing.
+  EXPECT_EQ(PhrasePlan("a  b ", false),
+            (std::vector<PhraseStep>{clip({"a_v", "a"}), clip({"_v", ""}), clip({"b"})}));
+  // Words are trimmed of control characters; "-" must be exact to be a pause.
+  EXPECT_EQ(PhrasePlan("\tx\r --", false),
+            (std::vector<PhraseStep>{clip({"x_v", "x"}), clip({"--"})}));
+  EXPECT_TRUE(PhrasePlan("", false).empty());
+}
+
+TEST(AnnounceRules, CodeFromReader) {
+  const struct {
+    int typ;
+    const char *reversed, *code;
+  } cases[] = {
+      {0, "0987654321", "87654321"},   // chip: last 8 of the reversed code
+      {0, "4321", "4321"},             // shorter chip code used whole
+      {1, "0987654321", "0987654321"}, // bar code used whole
+      {2, "", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(CodeFromReader(c.typ, c.reversed), c.code) << c.reversed;
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// The announcement through the real parts: the test database over ODBC, the display on a
+// pseudo-terminal, the clips decoded and played into an ALSA FIFO.
+#include "app/udata.h"
+#include "app/ufmain.h"
+#include "canteen_world.h"
+#include "common/test_support.h"
+#include "pty_peer.h"
+#include "sound_capture.h"
+
+#include "data/text_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kClear("\x0c");
+QByteArray Line(int row, const QByteArray &text) {
+  return QByteArray("\x1b\x6c\x01") + char(row) + '\x18' + text;
+}
+
+class AnnounceTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { capture = new SoundCapture; }
+  static void TearDownTestSuite() {
+    delete capture;
+    capture = nullptr;
+  }
+
+  void SetUp() override {
+    writeIni({{"Format", "#ident# - - #pocet# $ks"},
+              {"KusPolF", "#ident#"},
+              {"KusPol", "0"},
+              {"VydFormat", "jizvydano - #ident#"},
+              {"DataSource", RequiredEnv("HLASATEL_DB_DSN")},
+              {"DispCom", RequiredEnv("HLASATEL_PTY_A")},
+              {"UseDisp", "1"},
+              {"Termid", "0"}});
+    SetProgramFolder(home.path());
+    capture->clear();
+  }
+  void TearDown() override { SetProgramFolder(QString()); }
+
+  void writeIni(const std::vector<std::pair<QString, QString>> &keys) {
+    QFile ini(home.filePath("Hlasatel.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Setup]\r\n");
+    for (const auto &[key, value] : keys)
+      ini.write((key + "=" + value + "\r\n").toLocal8Bit());
+  }
+
+  std::vector<int> tonesHeard() {
+    return DetectTones(SplitWavStreams(capture->received()), CanteenWorld::ToneFrequencies());
+  }
+  QStringList clipsHeard() { return CanteenWorld::IdentsOf(tonesHeard()); }
+
+  static SoundCapture *capture;
+  QTemporaryDir home;
+  ManualClock clock{1000};
+  RecordingMessageBoxes boxes;
+  CanteenWorld world;
+  PtyPeer display{RequiredEnv("HLASATEL_PTY_B")};
+};
+
+SoundCapture *AnnounceTest::capture = nullptr;
+
+TEST_F(AnnounceTest, StartUpGreetsOpensVoicesAndArmsCounts) {
+  Tdat dat;
+  EXPECT_EQ(AppDir, AddBackslash(home.path()));
+  EXPECT_TRUE(dat.qVoice.Active());
+  EXPECT_TRUE(dat.IdleCountsDue);
+  EXPECT_TRUE(dat.TimerCountsOn);
+  EXPECT_EQ(dat.LastCountsTick, 1000u);
+  EXPECT_TRUE(dat.tim.isActive());
+  EXPECT_EQ(dat.tim.interval(), 10000);
+  // Connecting clears the display; both rows centred.
+  EXPECT_EQ(display.readQuiet(),
+            kClear + Line(1, "\x1b\x6c\x08\x01VOXTEC") + Line(2, "\x1b\x6c\x07\x02Hlasatel"));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(AnnounceTest, ChipShowsSpeaksAndMarksMealsThenBuffet) {
+  Tdat dat;
+  display.readQuiet();
+  dat.Announce(CanteenWorld::chipA);
+
+  const QByteArray soup = "Gulasova polevka 1ks", beef = "Svickova         2ks",
+                   cake = "Kolac            3ks";
+  EXPECT_EQ(display.readQuiet(),
+            kClear + Line(1, soup) + Line(1, beef) + Line(2, soup) + Line(1, cake) + Line(2, beef));
+  // Inside a pass the "_v" variants where they exist; the last word of each pass plain.
+  EXPECT_EQ(clipsHeard(), QStringList({"gulas", "1_v", "kus_v", "svickova", "2_v", "kusy", "kolac",
+                                       "3", "kusy"}));
+  EXPECT_EQ(world.value("select concat(VydanoKusu, ' ', VydejPosledniDatum = curdate(), ' ', "
+                        "VydanoZdroj) from tobjednavky where objednavka_id = 9002"),
+            "2 1 10");
+  EXPECT_EQ(world.value("select concat(VydanoKusu, ' ', VydanoZdroj) from tobjednavky "
+                        "where objednavka_id = 9001"),
+            "1 10");
+  EXPECT_EQ(world.value("select concat(vyd, ' ', id_vyd, ' ', vyddt is not null) from poh "
+                        "where id = 9001"),
+            "1 10 1");
+  EXPECT_TRUE(dat.IdleCountsDue);
+  EXPECT_TRUE(dat.TimerCountsOn);
+  EXPECT_EQ(PrevItemLine, QString::fromLatin1(cake));
+  // The voice grid's row ends on the last clip played.
+  EXPECT_EQ(dat.qVoice.FieldAsString("Ident"), "kusy");
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // A second read finds the same items handed out: the other template and "VYD ".
+  capture->clear();
+  dat.Announce(CanteenWorld::chipA);
+  EXPECT_EQ(display.readQuiet(),
+            kClear + Line(1, "VYD Gulasova pol 1ks") + Line(1, "VYD Svickova     2ks") +
+                Line(2, "VYD Gulasova pol 1ks") + Line(1, "VYD Kolac        3ks") +
+                Line(2, "VYD Svickova     2ks"));
+  EXPECT_EQ(clipsHeard(),
+            QStringList({"jizvydano", "gulas", "jizvydano", "svickova", "jizvydano", "kolac"}));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(AnnounceTest, QuoteInCodeCannotBreakOrExtendTheQuery) {
+  Tdat dat;
+  display.readQuiet();
+  for (const QString &code : {QStringLiteral("x' or '1'='1"), QStringLiteral("87654321'#"),
+                              QStringLiteral("\\' or 1=1 -- ")}) {
+    dat.Announce(code);
+    EXPECT_TRUE(boxes.boxes.empty()) << code.toStdString();
+  }
+  EXPECT_EQ(display.readQuiet(), QByteArray());
+  EXPECT_TRUE(tonesHeard().empty());
+  EXPECT_EQ(world.value("select count(*) from tobjednavky where VydanoZdroj = 10"), "0");
+}
+
+TEST_F(AnnounceTest, FailedQueryIsReportedOnceAndCountsComeBack) {
+  Tdat dat;
+  display.readQuiet();
+  TStrs broken = CanteenCommandTexts();
+  QStringList items = broken.items();
+  items[scGetObjednavky] = QStringLiteral("#Get Objednavky\r\n\r\nselect * from nonexistent_table "
+                                          "where cipkod = '%0:s'\r\n");
+  dat.sc.SetStrings(TStrs(items));
+
+  dat.Announce(CanteenWorld::chipA);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].kind, mkError);
+  EXPECT_TRUE(boxes.boxes[0].text.contains("nonexistent_table"))
+      << boxes.boxes[0].text.toStdString();
+  EXPECT_TRUE(QFile::exists(home.filePath("LOGS/qWorkx.log")));
+  EXPECT_TRUE(dat.IdleCountsDue);
+  EXPECT_TRUE(dat.TimerCountsOn);
+  EXPECT_FALSE(dat.Announcing());
+  EXPECT_EQ(world.value("select count(*) from poh where id = 9001 and vyd = 1"), "0");
+
+  // The program goes on: with the texts mended the next read is announced.
+  dat.sc.SetStrings(CanteenCommandTexts());
+  dat.Announce(CanteenWorld::chipB);
+  EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
+}
+
+TEST_F(AnnounceTest, CodeReadDuringAnnouncementIsAnnouncedAfterIt) {
+  Tdat dat;
+  display.readQuiet();
+  // Delivered while the first announcement lets queued events through.
+  QTimer::singleShot(0, &dat, [&] { dat.Announce(CanteenWorld::chipB); });
+  dat.Announce(CanteenWorld::chipA);
+
+  EXPECT_EQ(clipsHeard(), QStringList({"gulas", "1_v", "kus_v", "svickova", "2_v", "kusy", "kolac",
+                                       "3", "kusy", "gulas", "1_v", "kus"}));
+  const QByteArray shown = display.readQuiet();
+  EXPECT_TRUE(shown.endsWith(kClear + Line(1, "Gulasova polevka 1ks"))) << shown.toStdString();
+  EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
+  EXPECT_EQ(world.value("select vyd from poh where id = 9001"), "1");
+  EXPECT_FALSE(dat.Announcing());
+}
+
+TEST_F(AnnounceTest, TemplatesFromTheSettingsFile) {
+  // Count 1 with KusPol set uses the per-piece template; the display switched off.
+  writeIni({{"Format", "#ident# - - #pocet# $ks"},
+            {"KusPolF", "#ident#  #nosuchfield#"},
+            {"KusPol", "1"},
+            {"VydFormat", ""},
+            {"DataSource", RequiredEnv("HLASATEL_DB_DSN")},
+            {"DispCom", RequiredEnv("HLASATEL_PTY_A")},
+            {"UseDisp", "0"}});
+  Tdat dat;
+  display.readQuiet();
+  PrevItemLine = QStringLiteral("before");
+  dat.Announce(CanteenWorld::chipB);
+  // "gulas", then an empty word: its "_v" is missing, so the current row (gulas) again; the
+  // unknown placeholder stays a word and is silent.
+  EXPECT_EQ(clipsHeard(), QStringList({"gulas", "gulas"}));
+  EXPECT_EQ(display.readQuiet(), QByteArray());
+  EXPECT_EQ(PrevItemLine, "before");
+  EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
+}
+
+TEST_F(AnnounceTest, WithoutDatabaseStartUpReportsAndAnnouncementGoesOn) {
+  writeIni({{"DataSource", "no_such_data_source"},
+            {"UseDisp", "1"},
+            {"DispCom", RequiredEnv("HLASATEL_PTY_A")},
+            {"Format", "#ident#"}});
+  Tdat dat;
+  EXPECT_FALSE(dat.qVoice.Active());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(QFile::exists(home.filePath("LOGS/qVoice.log")));
+  dat.Announce(CanteenWorld::chipA);
+  EXPECT_EQ(boxes.boxes.size(), 2u); // the meals query's box, and nothing more
+  EXPECT_TRUE(dat.TimerCountsOn);
+  EXPECT_TRUE(dat.IdleCountsDue);
+}
+
+TEST_F(AnnounceTest, StoredFilePlaysFromTheGrid) {
+  Tdat dat;
+  ASSERT_TRUE(dat.qVoice.Locate("Ident", "jizvydano", loCaseInsensitive));
+  const QString file = home.filePath("new.mp3");
+  QFile mp3(file);
+  ASSERT_TRUE(mp3.open(QIODevice::WriteOnly));
+  mp3.write(ToneMp3(CanteenWorld::Tones()["kolac"]));
+  mp3.close();
+  dat.StoreClipFromFile(file);
+  dat.PlayCurrentClip();
+  EXPECT_EQ(clipsHeard(), QStringList({"kolac"}));
+  EXPECT_EQ(world.value("select length(snd) from tsnd where snd_id = 9004"),
+            QString::number(QFileInfo(file).size()));
+
+  // A missing file is reported once and changes nothing.
+  dat.StoreClipFromFile(home.filePath("missing.mp3"));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(boxes.boxes[0].text.startsWith("Soubor "));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnnounceTest, MainWindowReaderHandlerAndSettings) {
+  QFile(home.filePath("a.mp3")).open(QIODevice::WriteOnly);
+  Tdat dat;
+  TfMain window(dat);
+  window.show(); // FormShow: the file list and the settings into the controls
+  EXPECT_EQ(window.windowTitle(), "Stravko-Voice");
+  EXPECT_EQ(window.size(), QSize(601, 573));
+  EXPECT_EQ(window.eFormat->text(), "#ident# - - #pocet# $ks");
+  EXPECT_EQ(window.eVydFormat->text(), "jizvydano - #ident#");
+  EXPECT_FALSE(window.chbKusPol->isChecked());
+  EXPECT_FALSE(window.eKusPol->isEnabled());
+  EXPECT_TRUE(window.cgbDisplay->isChecked());
+  EXPECT_EQ(window.cbFileName->count(), 1);
+  EXPECT_EQ(window.actSaveIni->toolTip(), "Uložit nastavení");
+
+  // A chip read of ten characters: reversed, its last eight are the code.
+  TZaznam read;
+  read.Typ = 0;
+  read.KodObraceny = "90" + CanteenWorld::chipB; // "9011112222"
+  window.klavPrecteno(read);
+  EXPECT_EQ(window.lRead->text(), "90" + CanteenWorld::chipB);
+  EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
+  EXPECT_TRUE(window.dbgVoice->isEnabled());
+
+  // A failing announcement leaves the grid enabled as well.
+  TStrs broken = CanteenCommandTexts();
+  QStringList items = broken.items();
+  items[scGetObjednavky] = QStringLiteral("#Get Objednavky\r\nselect nonsense from nowhere '%0:s'");
+  dat.sc.SetStrings(TStrs(items));
+  window.klavPrecteno(read);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(window.dbgVoice->isEnabled());
+  EXPECT_TRUE(dat.TimerCountsOn);
+
+  // Saving writes the controls into the file.
+  window.eFormat->setText("#ident#");
+  window.chbKusPol->setChecked(true);
+  EXPECT_TRUE(window.eKusPol->isEnabled());
+  window.actSaveIniExecute();
+  EXPECT_EQ(dat.nast.ItemByValueName("Format")->AsString(), "#ident#");
+  QFile ini(home.filePath("Hlasatel.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray saved = ini.readAll();
+  EXPECT_TRUE(saved.contains("Format=#ident#\r\n")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("DispCom=" + RequiredEnv("HLASATEL_PTY_A").toLocal8Bit()))
+      << saved.toStdString();
+}
+
+} // namespace
