@@ -1,4 +1,4 @@
-// Playback devices over ALSA PCMs.
+// Playback and capture devices over ALSA PCMs.
 #include "audio/sound_device.h"
 
 #include <alsa/asoundlib.h>
@@ -23,6 +23,34 @@ snd_pcm_format_t AlsaFormat(uint32_t bits) {
   }
 }
 
+// Interleaved frames of `format` in a ring of about `buffer` frames (updated), four periods.
+int SetHardware(snd_pcm_t *pcm, const TPcmFormat &format, snd_pcm_uframes_t &buffer) {
+  const snd_pcm_format_t pcmFormat = AlsaFormat(format.Bits);
+  if (pcmFormat == SND_PCM_FORMAT_UNKNOWN)
+    return -EINVAL;
+  snd_pcm_hw_params_t *hw = nullptr;
+  snd_pcm_hw_params_alloca(&hw);
+  int err = snd_pcm_hw_params_any(pcm, hw);
+  if (err >= 0)
+    err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+  if (err >= 0)
+    err = snd_pcm_hw_params_set_format(pcm, hw, pcmFormat);
+  if (err >= 0)
+    err = snd_pcm_hw_params_set_channels(pcm, hw, format.Channels);
+  if (err >= 0)
+    err = snd_pcm_hw_params_set_rate(pcm, hw, format.Rate, 0);
+  if (err >= 0)
+    err = snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer);
+  snd_pcm_uframes_t period = std::max<snd_pcm_uframes_t>(buffer / 4, 1);
+  if (err >= 0)
+    err = snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr);
+  if (err >= 0)
+    err = snd_pcm_hw_params(pcm, hw);
+  if (err >= 0)
+    err = snd_pcm_hw_params_get_buffer_size(hw, &buffer);
+  return err < 0 ? err : 0;
+}
+
 class AlsaPlaybackDevice : public PlaybackDevice {
 public:
   ~AlsaPlaybackDevice() override {
@@ -37,31 +65,10 @@ public:
   }
 
   int CreateBuffer(const TPcmFormat &format, uint32_t &frames) override {
-    const snd_pcm_format_t pcmFormat = AlsaFormat(format.Bits);
-    if (pcmFormat == SND_PCM_FORMAT_UNKNOWN)
-      return -EINVAL;
-    snd_pcm_hw_params_t *hw = nullptr;
-    snd_pcm_hw_params_alloca(&hw);
-    int err = snd_pcm_hw_params_any(FPcm, hw);
-    if (err >= 0)
-      err = snd_pcm_hw_params_set_access(FPcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
-    if (err >= 0)
-      err = snd_pcm_hw_params_set_format(FPcm, hw, pcmFormat);
-    if (err >= 0)
-      err = snd_pcm_hw_params_set_channels(FPcm, hw, format.Channels);
-    if (err >= 0)
-      err = snd_pcm_hw_params_set_rate(FPcm, hw, format.Rate, 0);
     snd_pcm_uframes_t buffer = frames;
-    if (err >= 0)
-      err = snd_pcm_hw_params_set_buffer_size_near(FPcm, hw, &buffer);
-    snd_pcm_uframes_t period = std::max<snd_pcm_uframes_t>(buffer / 4, 1);
-    if (err >= 0)
-      err = snd_pcm_hw_params_set_period_size_near(FPcm, hw, &period, nullptr);
-    if (err >= 0)
-      err = snd_pcm_hw_params(FPcm, hw);
+    int err = SetHardware(FPcm, format, buffer);
     if (err < 0)
       return err;
-    snd_pcm_hw_params_get_buffer_size(hw, &buffer);
     frames = uint32_t(buffer);
 
     // Playback starts only when asked (after priming), and stops when the ring runs dry.
@@ -107,27 +114,85 @@ private:
   snd_pcm_t *FPcm = nullptr;
 };
 
+class AlsaCaptureDevice : public CaptureDevice {
+public:
+  ~AlsaCaptureDevice() override {
+    if (FPcm)
+      snd_pcm_close(FPcm);
+  }
+
+  int Create(const QString &name) override {
+    return snd_pcm_open(&FPcm, name.toLocal8Bit().constData(), SND_PCM_STREAM_CAPTURE,
+                        SND_PCM_NONBLOCK);
+  }
+
+  int CreateBuffer(const TPcmFormat &format, uint32_t &frames) override {
+    snd_pcm_uframes_t buffer = frames;
+    const int err = SetHardware(FPcm, format, buffer);
+    if (err < 0)
+      return err;
+    frames = uint32_t(buffer);
+    return 0;
+  }
+
+  int Start() override {
+    if (snd_pcm_state(FPcm) != SND_PCM_STATE_PREPARED)
+      return 0;
+    return snd_pcm_start(FPcm);
+  }
+
+  long Available() override { return snd_pcm_avail_update(FPcm); }
+
+  long Read(void *data, long frames) override {
+    const snd_pcm_sframes_t read = snd_pcm_readi(FPcm, data, snd_pcm_uframes_t(frames));
+    return read == -EAGAIN ? 0 : read;
+  }
+
+  int Stop() override {
+    const snd_pcm_state_t state = snd_pcm_state(FPcm);
+    if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_XRUN)
+      return 0;
+    return snd_pcm_drop(FPcm);
+  }
+
+  int Recover(int error) override {
+    const int err = snd_pcm_recover(FPcm, error, 1);
+    return err < 0 ? err : Start();
+  }
+
+private:
+  snd_pcm_t *FPcm = nullptr;
+};
+
 } // namespace
 
-QStringList ListPlaybackDevices() {
+static QStringList ListDevices(const char *direction) {
   QStringList devices{QStringLiteral("default")};
   void **hints = nullptr;
   if (snd_device_name_hint(-1, "pcm", &hints) < 0)
     return devices;
   for (void **hint = hints; *hint && devices.size() < 16; ++hint) {
     char *name = snd_device_name_get_hint(*hint, "NAME");
-    char *direction = snd_device_name_get_hint(*hint, "IOID");
+    char *ioid = snd_device_name_get_hint(*hint, "IOID");
     const QString text = QString::fromLocal8Bit(name ? name : "");
-    const bool output = direction == nullptr || qstrcmp(direction, "Output") == 0;
-    if (output && !text.isEmpty() && text != QLatin1String("null") && !devices.contains(text))
+    const bool wanted = ioid == nullptr || qstrcmp(ioid, direction) == 0;
+    if (wanted && !text.isEmpty() && text != QLatin1String("null") && !devices.contains(text))
       devices.append(text);
     free(name);
-    free(direction);
+    free(ioid);
   }
   snd_device_name_free_hint(hints);
   return devices;
 }
 
+QStringList ListPlaybackDevices() { return ListDevices("Output"); }
+
+QStringList ListCaptureDevices() { return ListDevices("Input"); }
+
 std::unique_ptr<PlaybackDevice> CreateSystemPlaybackDevice() {
   return std::make_unique<AlsaPlaybackDevice>();
+}
+
+std::unique_ptr<CaptureDevice> CreateSystemCaptureDevice() {
+  return std::make_unique<AlsaCaptureDevice>();
 }

@@ -36,8 +36,32 @@ public:
 
 using PlaybackDeviceFactory = std::function<std::unique_ptr<PlaybackDevice>()>;
 
+// One capture device: a ring the device fills in the background once started. Errors are
+// negative errno values; -EPIPE means the ring overflowed (an overrun).
+class CaptureDevice {
+public:
+  virtual ~CaptureDevice() = default;
+  // Opens the named device; 0 or an error.
+  virtual int Create(const QString &name) = 0;
+  // Sets the format and a ring of about `frames` frames (updated to what the device gave).
+  virtual int CreateBuffer(const TPcmFormat &format, uint32_t &frames) = 0;
+  virtual int Start() = 0;
+  // Frames that can be read now, or an error.
+  virtual long Available() = 0;
+  // Takes up to `frames` frames; the frames read (0 when none are ready) or an error.
+  virtual long Read(void *data, long frames) = 0;
+  virtual int Stop() = 0;
+  // After an overrun or suspend: capturing again; 0 or an error.
+  virtual int Recover(int error) = 0;
+};
+
+using CaptureDeviceFactory = std::function<std::unique_ptr<CaptureDevice>()>;
+
 // The system's playback devices: "default" first, then the devices it lists for output (not
 // "null", no repeats), at most 16 in all.
 QStringList ListPlaybackDevices();
 // A device of the system's sound interface.
 std::unique_ptr<PlaybackDevice> CreateSystemPlaybackDevice();
+// The system's capture devices, listed as the playback devices are.
+QStringList ListCaptureDevices();
+std::unique_ptr<CaptureDevice> CreateSystemCaptureDevice();

@@ -21,7 +21,7 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--thread" ]; then
   build=build-tsan
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHLASATEL_SANITIZE_THREAD=ON -DHLASATEL_BENCH=OFF)
-  targets=(audio_tests)
+  targets=(audio_tests audio_record_tests)
   tests='^(audio_|service\.alsa)'
   # the tests start sox and lame
   export TSAN_OPTIONS=die_after_fork=0:halt_on_error=1

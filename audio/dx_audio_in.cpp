@@ -1,0 +1,161 @@
+#include "audio/dx_audio_in.h"
+
+#include "data/clock.h"
+
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// A device that delivers nothing for this long counts as failed, so a read never waits forever.
+constexpr uint32_t StallMs = 2000;
+
+QString DeviceError(long code) {
+  return QStringLiteral("Input failed: DirectSound error 0x%1").arg(qulonglong(-code), 0, 16);
+}
+} // namespace
+
+TDXAudioIn::TDXAudioIn(QObject *owner)
+    : TAuInput(owner), FDevices(ListCaptureDevices()), FFactory(CreateSystemCaptureDevice) {}
+
+TDXAudioIn::~TDXAudioIn() {
+  if (FInUse)
+    Reset();
+}
+
+void TDXAudioIn::SetRecTime(int32_t seconds) {
+  FRecTime = seconds;
+  FSamplesToRead = seconds < 0 ? -1 : int64_t(seconds) * FRate;
+}
+
+void TDXAudioIn::SetFramesInBuffer(uint32_t frames) {
+  if (!FInUse)
+    FFramesInBuffer = frames;
+}
+
+void TDXAudioIn::UseDevices(CaptureDeviceFactory factory, const QStringList &devices) {
+  FFactory = std::move(factory);
+  FDevices = devices;
+}
+
+void TDXAudioIn::DoOpen() {
+  if (FInUse)
+    throw EAuException(QStringLiteral("The component is busy"));
+  if (FDeviceNumber < 0 || FDeviceNumber >= FDevices.size())
+    throw EAuException(QStringLiteral("Invalid device number"));
+  if (FRecTime > 0)
+    FSamplesToRead = int64_t(FRecTime) * FRate;
+  FChunkEnd = 0;
+  FChunkStart = 1;
+  FBytesDelivered = 0;
+  FFrameBytes = uint16_t(FChannels * FBits / 8);
+  FTotalBytes = FSamplesToRead > 0 ? FSamplesToRead * FFrameBytes : -1;
+  FInUse = true;
+  try {
+    OpenDevice();
+    const int err = FDevice->Start();
+    if (err < 0)
+      throw EAuException(DeviceError(err));
+  } catch (...) {
+    CloseDevice();
+    FInUse = false;
+    throw;
+  }
+}
+
+void TDXAudioIn::OpenDevice() {
+  if (FDeviceOpenCount++ > 0)
+    return;
+  if (FLatency != 0) {
+    FLatency = std::max<uint32_t>(FLatency, 10);
+    FFramesInBuffer = FLatency * FRate / 1000;
+    FPollingInterval = FLatency / 2;
+  }
+  FDevice = FFactory ? FFactory() : nullptr;
+  if (!FDevice)
+    throw EAuException(QStringLiteral("Failed to create DirectSound device: Unknown"));
+  int err = FDevice->Create(FDevices.at(FDeviceNumber));
+  if (err < 0)
+    throw EAuException(QStringLiteral("Failed to create DirectSound device: ") +
+                       QString::fromLocal8Bit(snd_strerror(err)));
+  uint32_t frames = FFramesInBuffer;
+  err = FDevice->CreateBuffer({FBits, FChannels, FRate}, frames);
+  if (err < 0 || frames == 0 || FFrameBytes == 0)
+    throw EAuException(QStringLiteral("Failed to create DirectSound buffer"));
+  FCaptureBytes = frames * FFrameBytes;
+  FChunk.assign(FCaptureBytes, 0);
+}
+
+void TDXAudioIn::CloseDevice() {
+  if (FDeviceOpenCount > 0 && --FDeviceOpenCount > 0)
+    return;
+  FDeviceOpenCount = 0;
+  FDevice.reset();
+  FChunk.clear();
+  FChunk.shrink_to_fit();
+}
+
+void TDXAudioIn::DoClose() {
+  if (FDevice)
+    FDevice->Stop();
+  if (FInUse)
+    CloseDevice();
+  FInUse = false;
+}
+
+void TDXAudioIn::FillChunk() {
+  FChunkStart = 0;
+  FChunkEnd = 0;
+  const uint32_t pollMs = std::max<uint32_t>(FPollingInterval, 1);
+  uint32_t waited = 0;
+  for (;;) {
+    Sleep(pollMs);
+    waited += pollMs;
+    long avail = FDevice->Available();
+    if (avail == -EPIPE || avail == -ESTRPIPE) {
+      // Sound was lost; capture goes on with what comes next.
+      ++FOverruns;
+      if (OnOverrun)
+        OnOverrun(this);
+      const int err = FDevice->Recover(int(avail));
+      if (err < 0)
+        throw EAuException(DeviceError(err));
+      continue;
+    }
+    if (avail < 0)
+      throw EAuException(DeviceError(avail));
+    if (avail > 0) {
+      const long frames = std::min<long>(avail, long(FCaptureBytes / FFrameBytes));
+      // A device that reads past the end of its source leaves the buffer as it was.
+      std::memset(FChunk.data(), 0, size_t(frames) * FFrameBytes);
+      const long read = FDevice->Read(FChunk.data(), frames);
+      if (read < 0 && read != -EPIPE)
+        throw EAuException(DeviceError(read));
+      if (read > 0) {
+        FChunkEnd = int32_t(read * FFrameBytes);
+        return;
+      }
+    }
+    if (waited >= StallMs)
+      throw EAuException(QStringLiteral("Input failed: the capture device delivers no data"));
+  }
+}
+
+void TDXAudioIn::DoRead(uint8_t *&buffer, uint32_t &bytes) {
+  if (!FInUse)
+    throw EAuException(QStringLiteral("The Stream is not opened"));
+  if (FSamplesToRead >= 0 && FBytesDelivered >= FTotalBytes) {
+    buffer = nullptr;
+    bytes = 0;
+    return;
+  }
+  if (FChunkStart >= FChunkEnd)
+    FillChunk();
+  bytes = std::min<uint32_t>(bytes, uint32_t(FChunkEnd - FChunkStart));
+  if (FTotalBytes > 0)
+    bytes = uint32_t(std::min<int64_t>(bytes, FTotalBytes - FBytesDelivered));
+  buffer = FChunk.data() + FChunkStart;
+  FChunkStart += int32_t(bytes);
+  FBytesDelivered += bytes;
+}

@@ -1,0 +1,130 @@
+#include "audio/dx_audio_in.h"
+#include "audio/gain_processor.h"
+#include "audio/mp3_out.h"
+#include "audio/sync_call.h"
+#include "recording_test_support.h"
+#include "tests/common/test_support.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The recording pipeline as the data module sets it up: capture, level stage, MP3 writer.
+struct Recorder {
+  Recorder() {
+    ai.SetLatency(70);
+    ai.SetInBitsPerSample(16);
+    ai.SetInChannels(2);
+    ai.SetInSampleRate(44100);
+    ai.SetFramesInBuffer(12000);
+    ai.SetPollingInterval(20);
+    stage.SetInput(&ai);
+    stage.SetSkipSilenceEnabled(true);
+    stage.OnStateChanged = [this](QObject *) { ++changes; };
+    out.SetInput(&stage);
+    out.SetBitRate(mbr320);
+  }
+  TDXAudioIn ai;
+  TGainProcessor stage;
+  TMP3Out out;
+  std::atomic<int> changes{0};
+};
+
+TEST(Recording, CapturedTonesAreKeptAndTheLongSilenceBetweenShrinks) {
+  QTemporaryDir dir;
+  // After its source the capture device delivers silence, so the recording ends in skipping.
+  WriteCaptureSource(SoxTone(dir.path(), 440, 1.0) + Silence(3.0) + SoxTone(dir.path(), 880, 1.0));
+  RecordingMessageBoxes boxes;
+  Recorder r;
+  r.out.SetFileName(dir.filePath("voice.mp3"));
+  r.out.Start();
+  // Skipping begins, ends at the second tone, and begins again after it.
+  ASSERT_TRUE(WaitFor([&] { return r.changes >= 3; }, 30000)) << r.out.ErrorText().toStdString();
+  r.out.Stop(false);
+  EXPECT_FALSE(r.out.Running());
+  EXPECT_EQ(r.out.ErrorText(), QString());
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_FALSE(r.ai.InUse());
+  EXPECT_FALSE(r.stage.InUse());
+
+  const QByteArray file = ReadFileBytes(r.out.FileName());
+  ASSERT_GT(file.size(), 128);
+  EXPECT_EQ(file.right(128), EmptyId3v1Block());
+  int walked = 0;
+  const std::vector<MpegFrame> frames = WalkFrames(file, 128, &walked);
+  EXPECT_EQ(walked, file.size() - 128);
+  for (const MpegFrame &f : frames) {
+    ASSERT_EQ(f.kbps, 320);
+    ASSERT_EQ(f.mode, 0);
+  }
+
+  const WavData wav = DecodeMp3(r.out.FileName());
+  const std::vector<LoudStretch> loud = LoudStretches(wav);
+  ASSERT_EQ(loud.size(), 2u);
+  EXPECT_NEAR(loud[0].hz, 440, 10);
+  EXPECT_NEAR(loud[1].hz, 880, 20);
+  EXPECT_NEAR(loud[0].seconds, 1.0, 0.03);
+  EXPECT_NEAR(loud[1].seconds, 1.0, 0.03);
+  // The recording begins with the stage's block of zeros (and the encoder's delay).
+  EXPECT_GE(loud[0].start, 0.2);
+  const double gap = loud[1].start - loud[0].start - loud[0].seconds;
+  EXPECT_GT(gap, 0.9);
+  EXPECT_LT(gap, 1.5);
+  const double seconds = double(wav.samples.size()) / wav.channels / wav.rate;
+  EXPECT_LT(seconds, 0.2 + 1 + 1.5 + 1 + 0.5) << "the trailing silence was not skipped";
+}
+
+TEST(Recording, StopWhileSkippingReturnsPromptlyAndServesTheWorkersGuiCalls) {
+  QTemporaryDir dir;
+  WriteCaptureSource(Silence(0.5));
+  Recorder r;
+  std::atomic<int> guiCalls{0};
+  r.stage.OnStateChanged = [&](QObject *) {
+    ++r.changes;
+    // A handler that needs the GUI thread while the GUI thread is stopping the recording.
+    RunOnGuiThread([&] { ++guiCalls; });
+  };
+  r.out.SetFileName(dir.filePath("silence.mp3"));
+  for (int run = 0; run < 2; ++run) {
+    r.changes = 0;
+    r.out.Start();
+    ASSERT_TRUE(WaitFor([&] { return r.changes >= 1; }, 20000));
+    QElapsedTimer timer;
+    timer.start();
+    r.out.Stop(false);
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_FALSE(r.out.Running());
+    EXPECT_EQ(r.out.ErrorText(), QString());
+    EXPECT_TRUE(ReadFileBytes(r.out.FileName()).endsWith(EmptyId3v1Block()));
+  }
+  EXPECT_GE(guiCalls, 2);
+}
+
+TEST(Recording, ACaptureFailureEndsTheRunQuietlyAndTheNextStartRecords) {
+  QTemporaryDir dir;
+  WriteCaptureSource(SoxTone(dir.path(), 440, 0.5));
+  RecordingMessageBoxes boxes;
+  Recorder r;
+  r.ai.SetInChannels(4);
+  r.out.SetFileName(dir.filePath("voice.mp3"));
+  r.out.Start();
+  ASSERT_TRUE(WaitFor([&] { return !r.out.Running(); }));
+  r.out.Stop(false);
+  EXPECT_EQ(r.out.ErrorText(), "Only mono or stereo soures are supported.");
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_FALSE(r.ai.InUse());
+  EXPECT_EQ(ReadFileBytes(r.out.FileName()).size(), 0);
+
+  r.ai.SetInChannels(2);
+  r.out.Start();
+  ASSERT_TRUE(WaitFor([&] { return r.changes >= 1; }, 20000));
+  r.out.Stop(false);
+  EXPECT_EQ(r.out.ErrorText(), QString());
+  EXPECT_EQ(LoudStretches(DecodeMp3(r.out.FileName())).size(), 1u);
+}
+
+} // namespace
