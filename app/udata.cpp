@@ -5,9 +5,12 @@
 #include "data/clock.h"
 #include "data/counts_query.h"
 #include "data/format.h"
+#include "data/message_box.h"
 #include "data/text_utils.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <optional>
 
 QString AppDir;
 QString PrevItemLine;
@@ -108,8 +111,9 @@ void Tdat::aeIdle() {
     return;
   displ.ClearDisplay();
   LastCountsTick = GetTickCount();
-  ShowCounts();
-  IdleCountsDue = false;
+  // A failed refresh leaves the idle refresh due: it tries again 5.5 s later.
+  if (ShowCounts())
+    IdleCountsDue = false;
 }
 
 void Tdat::timTimer() {
@@ -117,7 +121,59 @@ void Tdat::timTimer() {
     ShowCounts();
 }
 
-void Tdat::ShowCounts() {}
+namespace {
+
+// Sets the message boxes aside while it lives; the program's boxes come back afterwards.
+class QuietBoxes : public MessageBoxes {
+public:
+  QuietBoxes() : previous_(&CurrentMessageBoxes()) { SetMessageBoxes(this); }
+  ~QuietBoxes() override { SetMessageBoxes(previous_); }
+  void show(const QString &, int) override {}
+
+private:
+  MessageBoxes *previous_;
+};
+
+} // namespace
+
+bool Tdat::ShowCounts() {
+  // The error box of a failing refresh is modal and lets the timer run under it: no further
+  // refresh starts until that one has finished.
+  if (countsRunning_)
+    return false;
+  const int termid = nast.ItemByValueName(QStringLiteral("Termid"))->AsInteger();
+  if (termid == 0)
+    return true;
+  countsRunning_ = true;
+  auto done = qScopeGuard([this] { countsRunning_ = false; });
+  displ.ClearDisplay();
+  {
+    // The first failure of a run of failures is shown; the later ones only go to the log
+    // (LOGS/qPocty.log) until the counts answer again, instead of a box every 10 s.
+    std::optional<QuietBoxes> quiet;
+    if (countsFailing_)
+      quiet.emplace();
+    qPocty.OpenFormatted({termid, nast.ItemByValueName(QStringLiteral("SQLF"))->AsString()});
+  }
+  // The failure has been logged (and shown once); the display stays cleared.
+  countsFailing_ = !qPocty.Active();
+  if (countsFailing_)
+    return false;
+  QString line1, line2;
+  const int rows = qPocty.RecordCount();
+  qPocty.First();
+  for (int i = 0; i < rows; ++i) {
+    const QString entry =
+        qPocty.FieldAsString(QStringLiteral("CisloChodu")) + QStringLiteral(":") +
+        PadStr(QStringLiteral("0"), qPocty.FieldAsString(QStringLiteral("pocet")), 4, true) +
+        QStringLiteral(" ");
+    (i % 2 == 0 ? line1 : line2) += entry;
+    qPocty.Next();
+  }
+  displ.WriteLine(1, line1, daLeft, true);
+  displ.WriteLine(2, line2, daLeft, true);
+  return true;
+}
 
 void Tdat::PlayCurrentClip() {
   // The announcement moves the voice table from clip to clip; a double-click in the middle

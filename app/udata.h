@@ -53,8 +53,9 @@ public:
   void nastNasAfterLoadConf();
   void aeIdle();
   void timTimer();
-  // The terminal counts between diners; empty until the counts are built.
-  void ShowCounts();
+  // Queries and shows the counts of the terminal Termid (nothing with Termid 0). False when
+  // the counts query failed (the display is then left cleared) or a refresh was running.
+  bool ShowCounts();
 
   // Announces and marks everything the code is owed today. A code that arrives while an
   // announcement runs (it lets queued events through before each clip) is kept and announced
@@ -86,5 +87,7 @@ private:
   void ShowItemLine(int n);
 
   bool announcing_ = false;
+  bool countsRunning_ = false;
+  bool countsFailing_ = false;
   QStringList pendingCodes_;
 };

@@ -2,8 +2,8 @@
 // pseudo-terminal, the clips decoded and played into an ALSA FIFO.
 #include "app/udata.h"
 #include "app/ufmain.h"
-#include "canteen_world.h"
 #include "common/test_support.h"
+#include "data_module_fixture.h"
 #include "pty_peer.h"
 #include "sound_capture.h"
 
@@ -18,55 +18,7 @@
 
 namespace {
 
-const QByteArray kClear("\x0c");
-QByteArray Line(int row, const QByteArray &text) {
-  return QByteArray("\x1b\x6c\x01") + char(row) + '\x18' + text;
-}
-
-class AnnounceTest : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { capture = new SoundCapture; }
-  static void TearDownTestSuite() {
-    delete capture;
-    capture = nullptr;
-  }
-
-  void SetUp() override {
-    writeIni({{"Format", "#ident# - - #pocet# $ks"},
-              {"KusPolF", "#ident#"},
-              {"KusPol", "0"},
-              {"VydFormat", "jizvydano - #ident#"},
-              {"DataSource", RequiredEnv("HLASATEL_DB_DSN")},
-              {"DispCom", RequiredEnv("HLASATEL_PTY_A")},
-              {"UseDisp", "1"},
-              {"Termid", "0"}});
-    SetProgramFolder(home.path());
-    capture->clear();
-  }
-  void TearDown() override { SetProgramFolder(QString()); }
-
-  void writeIni(const std::vector<std::pair<QString, QString>> &keys) {
-    QFile ini(home.filePath("Hlasatel.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Setup]\r\n");
-    for (const auto &[key, value] : keys)
-      ini.write((key + "=" + value + "\r\n").toLocal8Bit());
-  }
-
-  std::vector<int> tonesHeard() {
-    return DetectTones(SplitWavStreams(capture->received()), CanteenWorld::ToneFrequencies());
-  }
-  QStringList clipsHeard() { return CanteenWorld::IdentsOf(tonesHeard()); }
-
-  static SoundCapture *capture;
-  QTemporaryDir home;
-  ManualClock clock{1000};
-  RecordingMessageBoxes boxes;
-  CanteenWorld world;
-  PtyPeer display{RequiredEnv("HLASATEL_PTY_B")};
-};
-
-SoundCapture *AnnounceTest::capture = nullptr;
+using AnnounceTest = DataModuleTest;
 
 TEST_F(AnnounceTest, StartUpGreetsOpensVoicesAndArmsCounts) {
   Tdat dat;

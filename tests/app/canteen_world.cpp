@@ -19,6 +19,7 @@ const struct {
     {9001, "gulas"}, {9002, "svickova"}, {9003, "kolac"}, {9004, "jizvydano"}, {9005, "3"}};
 
 const char *const kCleanup[] = {
+    "delete from rtr_messes where meal_id >= 9000",
     "delete from poh where id >= 9000",
     "delete from tuctenky where uctenka_id >= 9000",
     "delete from sklad where id >= 9000",

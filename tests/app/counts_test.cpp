@@ -1,0 +1,174 @@
+// The terminal counts between diners: the real counts query on the test database, the
+// display on a pseudo-terminal, the refresh rules on a manual clock.
+#include "app/udata.h"
+#include "data_module_fixture.h"
+
+#include <QFile>
+#include <functional>
+
+namespace {
+
+class CountsTest : public DataModuleTest {
+protected:
+  void SetUp() override {
+    DataModuleTest::SetUp();
+    writeIni({{"DataSource", RequiredEnv("HLASATEL_DB_DSN")},
+              {"DispCom", RequiredEnv("HLASATEL_PTY_A")},
+              {"UseDisp", "0"}, // not consulted by the counts
+              {"Termid", "9"}});
+    // Terminal 9 serves three courses: 1 shows what is left (12 ordered, none handed out),
+    // 2 and 3 what has been handed out (0 and 7).
+    world.exec("update tchody set Cislochodu = chod_id - 9000 where chod_id >= 9000");
+    world.exec("insert into tchody (chod_id, chodtxt, Cislochodu) values (9003, 'Salát', 3)");
+    world.exec("insert into rtr_messes (terminal_id, meal_id, showposition, showrest) values "
+               "(9, 9001, 1, 1), (9, 9002, 2, 0), (9, 9003, 3, 0)");
+    world.exec("insert into tobjednavky (objednavka_id, datum, stravnik_id, chod_id, kusu, "
+               "VydanoKusu) values (9010, curdate(), 9002, 9001, 10, 0), "
+               "(9011, curdate(), 9002, 9003, 7, 7)");
+  }
+
+  static void setCondition(Tdat &dat, const QString &condition) {
+    dat.nast.ItemByValueName("SQLF")->setAsString(condition);
+  }
+  static QByteArray counts(const QByteArray &row1, const QByteArray &row2) {
+    return kClear + Line(1, row1) + Line(2, row2);
+  }
+};
+
+TEST_F(CountsTest, CoursesOfTheTerminalAlternateBetweenTheRows) {
+  Tdat dat;
+  display.readQuiet();
+  const struct {
+    const char *condition;
+    QByteArray shown;
+  } cases[] = {
+      {"", counts("1:0012 3:0007 ", "2:0000 ")},
+      {"AND tobj.chod_id IN (9001,9003) ", counts("1:0012 ", "3:0007 ")},
+      {"AND tobj.chod_id IN (9002) AND ts.stravnik_id IN (9001) ", counts("2:0000 ", "")},
+      {"AND tobj.chod_id IN (1) ", counts("", "")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.condition);
+    setCondition(dat, c.condition);
+    EXPECT_TRUE(dat.ShowCounts());
+    EXPECT_EQ(display.readQuiet(), c.shown);
+  }
+  // A count wider than four digits is shown whole; handing out raises the others' counts.
+  setCondition(dat, "");
+  world.exec("update tobjednavky set kusu = 12343 where objednavka_id = 9010");
+  world.exec("update tobjednavky set VydanoKusu = 1 where objednavka_id = 9002");
+  dat.ShowCounts();
+  EXPECT_EQ(display.readQuiet(), counts("1:12345 3:0007 ", "2:0001 "));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(CountsTest, IdleRefreshesOnceAfterQuietTimeTimerEveryTick) {
+  Tdat dat; // the greeting at tick 1000
+  display.readQuiet();
+  const QByteArray shown = counts("1:0012 3:0007 ", "2:0000 ");
+
+  clock.now = 1000 + 5500;
+  dat.aeIdle();
+  EXPECT_EQ(display.readQuiet(), QByteArray()); // the greeting stays
+  clock.advance(1);
+  dat.aeIdle();
+  EXPECT_EQ(display.readQuiet(), kClear + shown);
+  EXPECT_FALSE(dat.IdleCountsDue);
+  EXPECT_EQ(dat.LastCountsTick, 6501u);
+  clock.advance(60000);
+  dat.aeIdle();
+  EXPECT_EQ(display.readQuiet(), QByteArray());
+
+  // The timer refreshes without clearing first and leaves the idle time alone; not while
+  // an announcement runs.
+  dat.timTimer();
+  EXPECT_EQ(display.readQuiet(), shown);
+  EXPECT_EQ(dat.LastCountsTick, 6501u);
+  dat.TimerCountsOn = false;
+  dat.timTimer();
+  EXPECT_EQ(display.readQuiet(), QByteArray());
+
+  // The elapsed time survives the tick count's wrap.
+  const struct {
+    uint32_t last, now;
+    bool refreshed;
+  } wraps[] = {{0xFFFFF000u, 0x00000800u, true}, {0xFFFFF000u, 0x00000100u, false}};
+  for (const auto &w : wraps) {
+    dat.IdleCountsDue = true;
+    dat.LastCountsTick = w.last;
+    clock.now = w.now;
+    dat.aeIdle();
+    EXPECT_EQ(display.readQuiet(), w.refreshed ? kClear + shown : QByteArray()) << w.now;
+    EXPECT_EQ(dat.IdleCountsDue, !w.refreshed);
+  }
+
+  // Without a terminal number the idle refresh only clears and the timer does nothing.
+  dat.nast.ItemByValueName("Termid")->setAsInteger(0);
+  dat.TimerCountsOn = true;
+  dat.timTimer();
+  EXPECT_EQ(display.readQuiet(), QByteArray());
+  dat.IdleCountsDue = true;
+  clock.advance(6000);
+  dat.aeIdle();
+  EXPECT_EQ(display.readQuiet(), kClear);
+  EXPECT_FALSE(dat.IdleCountsDue);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A box sink that runs something while a box is up, as the timer does under a modal box.
+class BoxesWithEvents : public MessageBoxes {
+public:
+  explicit BoxesWithEvents(RecordingMessageBoxes &record) : record_(record) {
+    SetMessageBoxes(this);
+  }
+  ~BoxesWithEvents() override { SetMessageBoxes(&record_); }
+  void show(const QString &text, int kind) override {
+    record_.show(text, kind);
+    if (whileShown)
+      whileShown();
+  }
+  std::function<void()> whileShown;
+
+private:
+  RecordingMessageBoxes &record_;
+};
+
+TEST_F(CountsTest, FailingQueryIsShownOnceLoggedEachTimeAndRecovers) {
+  Tdat dat;
+  display.readQuiet();
+  BoxesWithEvents under(boxes);
+  under.whileShown = [&] { dat.timTimer(); };
+  setCondition(dat, "AND no_such_column = 1 ");
+
+  dat.timTimer();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].kind, mkError);
+  EXPECT_TRUE(boxes.boxes[0].text.contains("no_such_column")) << boxes.boxes[0].text.toStdString();
+  EXPECT_EQ(display.readQuiet(), kClear); // nothing but the clearing
+  QFile log(home.filePath("LOGS/qPocty.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const qsizetype perFailure = log.readAll().count("no_such_column");
+  EXPECT_GT(perFailure, 0);
+
+  // Further failures go to the log only; the idle refresh stays due.
+  dat.timTimer();
+  clock.advance(6000);
+  dat.aeIdle();
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(dat.IdleCountsDue);
+  log.seek(0);
+  EXPECT_EQ(log.readAll().count("no_such_column"), 3 * perFailure);
+  display.readQuiet();
+
+  // The counts come back by themselves; a new fault is shown again.
+  setCondition(dat, "");
+  clock.advance(6000);
+  dat.aeIdle();
+  EXPECT_EQ(display.readQuiet(), kClear + counts("1:0012 3:0007 ", "2:0000 "));
+  EXPECT_FALSE(dat.IdleCountsDue);
+  setCondition(dat, "AND no_such_column = 1 ");
+  dat.timTimer();
+  EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
+} // namespace
