@@ -5,6 +5,7 @@
 #include "app/udata.h"
 #include "controls/dataset_model.h"
 #include "data/text_utils.h"
+#include "filter/filter_dialog.h"
 
 #include <QDate>
 #include <QFrame>
@@ -263,8 +264,16 @@ void TfMain::klavPrecteno(TZaznam &Vysl) {
   dat.Announce(code);
 }
 
-// The filter dialog comes with the counts.
-void TfMain::actFilterExecute() {}
+void TfMain::actFilterExecute() {
+  TfFiltr d(this);
+  d.Fil->FillLists();
+  d.Fil->SetSelectionString(dat.nast.ItemByValueName(QStringLiteral("Filt"))->AsString());
+  // However the dialog was closed, its choice applies. The settings file gets it when the
+  // operator saves the settings.
+  d.exec();
+  dat.nast.ItemByValueName(QStringLiteral("Filt"))->setAsString(d.Fil->GetSelectionString());
+  dat.nast.ItemByValueName(QStringLiteral("SQLF"))->setAsString(CountsCondition(*d.Fil));
+}
 
 void TfMain::dbgVoiceDblClick() { dat.PlayCurrentClip(); }
 

@@ -1,9 +1,13 @@
 // The terminal counts between diners: the real counts query on the test database, the
 // display on a pseudo-terminal, the refresh rules on a manual clock.
 #include "app/udata.h"
+#include "app/ufmain.h"
 #include "data_module_fixture.h"
+#include "filter/filter_dialog.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -169,6 +173,76 @@ TEST_F(CountsTest, FailingQueryIsShownOnceLoggedEachTimeAndRecovers) {
   setCondition(dat, "AND no_such_column = 1 ");
   dat.timTimer();
   EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
+// Runs the filter action; what the operator does runs once the dialog is up, then closes it
+// with Cancel or OK.
+void RunFilterDialog(TfMain &window, const std::function<void(TfFiltr &)> &operate, bool ok) {
+  bool shown = false;
+  QTimer::singleShot(0, &window, [&] {
+    auto *dialog = qobject_cast<TfFiltr *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    shown = true;
+    operate(*dialog);
+    ok ? dialog->accept() : dialog->reject();
+  });
+  window.actFilter->trigger();
+  EXPECT_TRUE(shown);
+}
+
+void Tick(TfFiltr &d, TFilterField kind, const QStringList &ids) {
+  d.Fil->ListBox(kind)->setChecked(true);
+  TFilterCheckList *list = d.Fil->ListBox(kind)->CheckListBox();
+  for (const QString &id : ids) {
+    const int row = int(list->StringValues().indexOf(id));
+    ASSERT_GE(row, 0) << id.toStdString();
+    list->item(row)->setCheckState(Qt::Checked);
+  }
+}
+
+TEST_F(CountsTest, FilterDialogChoiceGoesIntoTheSettingsEvenWhenCancelled) {
+  Tdat dat;
+  TfMain window(dat);
+  window.show();
+  const auto setting = [&](const char *name) {
+    return dat.nast.ItemByValueName(QString::fromLatin1(name))->AsString();
+  };
+  RunFilterDialog(
+      window,
+      [](TfFiltr &d) {
+        Tick(d, ffChody, {"9001", "9003"});
+      },
+      false);
+  EXPECT_EQ(setting("SQLF"), "AND tobj.chod_id IN (9001,9003) ");
+  const QString chosen = setting("Filt");
+  EXPECT_TRUE(chosen.contains("9001,9003")) << chosen.toStdString();
+  display.readQuiet();
+  dat.ShowCounts();
+  EXPECT_EQ(display.readQuiet(), counts("1:0012 ", "3:0007 "));
+
+  // The stored choice comes back in the dialog; adding a diner category joins the condition.
+  RunFilterDialog(
+      window,
+      [](TfFiltr &d) {
+        const TFilterCheckList *courses = d.Fil->ListBox(ffChody)->CheckListBox();
+        EXPECT_TRUE(d.Fil->ListBox(ffChody)->isChecked());
+        EXPECT_EQ(courses->item(int(courses->StringValues().indexOf("9001")))->checkState(),
+                  Qt::Checked);
+        Tick(d, ffKateg, {"1"});
+      },
+      true);
+  EXPECT_EQ(setting("SQLF"), "AND ts.kategorie_id IN (1) AND tobj.chod_id IN (9001,9003) ");
+
+  // Only saving the settings writes them to the file.
+  QFile ini(home.filePath("Hlasatel.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(ini.readAll().contains("SQLF="));
+  ini.close();
+  const QString filt = setting("Filt");
+  window.actSaveIniExecute(); // saves, then loads the file again
+  EXPECT_EQ(setting("SQLF"), "AND ts.kategorie_id IN (1) AND tobj.chod_id IN (9001,9003) ");
+  EXPECT_EQ(setting("Filt"), filt);
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 } // namespace
