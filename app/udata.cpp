@@ -21,6 +21,7 @@ Tdat::Tdat(QObject *parent) : QObject(parent) {
 }
 
 Tdat::~Tdat() {
+  MP3Out1.Stop(false); // a recording still running finishes its file
   tim.stop();
   ae.OnIdle = nullptr;
 }
@@ -44,6 +45,32 @@ void Tdat::CreateComponents() {
   ao.SetPollingInterval(80);
   ao.SetFramesInBuffer(24576);
   ao.SetSpeedFactor(1.0f);
+
+  // The system's default capture device is the first of the list; the entries after it are
+  // ALSA's plugins.
+  ai.SetLatency(70);
+  ai.SetSamplesToRead(-1);
+  ai.SetDeviceNumber(0);
+  ai.SetInBitsPerSample(16);
+  ai.SetInChannels(2);
+  ai.SetInSampleRate(44100);
+  ai.SetRecTime(-1);
+  ai.SetEchoRecording(false);
+  ai.SetFramesInBuffer(12000);
+  ai.SetPollingInterval(20);
+  GainProcessor1.SetInput(&ai);
+  GainProcessor1.SetSkipSilenceEnabled(true);
+  GainProcessor1.SetMinSilenceInterval(1);
+  GainProcessor1.SetSilenceThreshold(5);
+  MP3Out1.SetInput(&GainProcessor1);
+  MP3Out1.SetShareMode(0);
+  MP3Out1.SetBitRate(mbr320);
+  MP3Out1.SetEnableBitReservoir(false);
+  MP3Out1.SetStrictISO(false);
+  MP3Out1.SetVBRQuality(mp3ql0);
+  MP3Out1.SetEnableVBR(false);
+  MP3Out1.SetAverageBitrate(mbrAuto);
+  MP3Out1.SetMaximumBitrate(mbrAuto);
 
   sc.SetStrings(CanteenCommandTexts());
   il = ActionGlyphs();
@@ -182,6 +209,16 @@ void Tdat::PlayCurrentClip() {
     return;
   PlayClip(qVoice, QStringLiteral("snd"), QString());
 }
+
+void Tdat::StartRecording(const QString &name) {
+  // The name of a running recording stays as it is: only the start is refused.
+  if (MP3Out1.Running())
+    throw EAuException(QStringLiteral("Component is Busy"));
+  MP3Out1.SetFileName(name);
+  MP3Out1.Start();
+}
+
+void Tdat::StopRecording() { MP3Out1.Stop(false); }
 
 void Tdat::StoreClipFromFile(const QString &name) {
   // A missing file has been reported ("Soubor ... nenalezen.") and changed nothing; posting

@@ -11,8 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "audio/dx_audio_in.h"
 #include "audio/dx_audio_out.h"
+#include "audio/gain_processor.h"
 #include "audio/mp3_in.h"
+#include "audio/mp3_out.h"
 #include "data/ado_query_x.h"
 #include "display/display_pok.h"
 #include "settings/nastaveni_x.h"
@@ -41,6 +44,10 @@ public:
   std::vector<QImage> il; // the main window's action images, 32 x 32
   TNastaveniX nast;
   TDisplayPok displ;
+  // Recording, in this order so that the writer stops before its stages go.
+  TDXAudioIn ai;
+  TGainProcessor GainProcessor1;
+  TMP3Out MP3Out1;
   ApplicationEvents ae;
   TADOQueryObedo qPocty{QStringLiteral("qPocty")};
   QTimer tim;
@@ -65,6 +72,11 @@ public:
 
   // Plays the clip of the voice table's current row (the grid's selection).
   void PlayCurrentClip();
+  // Records from the capture device into the MP3 file, in the writer's thread; returns at
+  // once. While a recording runs, a second start throws (the running one goes on).
+  void StartRecording(const QString &name);
+  // Ends the recording; returns when the file is complete and closed.
+  void StopRecording();
   // Stores the file's bytes as the clip of the voice table's current row.
   void StoreClipFromFile(const QString &name);
 

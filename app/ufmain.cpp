@@ -279,8 +279,8 @@ void TfMain::dbgVoiceDblClick() { dat.PlayCurrentClip(); }
 
 void TfMain::actPlayExecute() { dat.Announce(eKodCipu->text()); }
 
-// Recording comes with its own components.
-void TfMain::actRecExecute() {}
-void TfMain::actStopExecute() {}
+void TfMain::actRecExecute() { dat.StartRecording(cbFileName->currentText()); }
+
+void TfMain::actStopExecute() { dat.StopRecording(); }
 
 void TfMain::actSaveExecute() { dat.StoreClipFromFile(cbFileName->currentText()); }

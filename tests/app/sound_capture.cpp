@@ -16,15 +16,22 @@ SoundCapture::SoundCapture() {
     ADD_FAILURE() << "mkfifo failed";
   // Read and write: opening the writer side never blocks and we never see end of file.
   fd_ = ::open(fifo.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK);
+  setCaptureSource(QByteArray());
   QFile conf(dir_.filePath("asoundrc"));
   if (conf.open(QIODevice::WriteOnly))
     conf.write(QStringLiteral("pcm.!default {\n type file\n slave.pcm { type null }\n file \"%1\"\n"
-                              " format \"wav\"\n}\n")
-                   .arg(fifo)
+                              " infile \"%2\"\n format \"wav\"\n}\n")
+                   .arg(fifo, dir_.filePath("capture.raw"))
                    .toUtf8());
   conf.close();
   qputenv("ALSA_CONFIG_PATH", alsaConfigPath().toLocal8Bit());
   thread_ = std::thread([this] { drain(); });
+}
+
+void SoundCapture::setCaptureSource(const QByteArray &pcm) {
+  QFile source(dir_.filePath("capture.raw"));
+  if (!source.open(QIODevice::WriteOnly | QIODevice::Truncate) || source.write(pcm) != pcm.size())
+    ADD_FAILURE() << "cannot write the capture source";
 }
 
 SoundCapture::~SoundCapture() {
@@ -125,11 +132,14 @@ std::vector<int> DetectTones(const std::vector<WavStream> &streams,
       std::fill(votes.begin(), votes.end(), 0);
     };
     for (size_t f = 0; f + blockFrames <= frames; f += blockFrames) {
+      // A constant offset is not sound: only what swings around the block's mean counts.
       std::vector<double> block(blockFrames);
-      double power = 0;
-      for (size_t i = 0; i < blockFrames; ++i) {
-        block[i] = s.samples[(f + i) * s.channels];
-        power += block[i] * block[i];
+      double mean = 0, power = 0;
+      for (size_t i = 0; i < blockFrames; ++i)
+        mean += (block[i] = s.samples[(f + i) * s.channels]) / blockFrames;
+      for (double &v : block) {
+        v -= mean;
+        power += v * v;
       }
       if (power / blockFrames < 1000.0 * 1000.0 / 100) { // quieter than ~-30 dBFS: silence
         closeRun();
@@ -150,14 +160,14 @@ std::vector<int> DetectTones(const std::vector<WavStream> &streams,
   return tones;
 }
 
-QByteArray ToneMp3(int frequency, int milliseconds) {
-  QTemporaryDir dir;
+QByteArray TonePcm(int frequency, int milliseconds, int channels) {
   const int rate = 44100, silence = rate / 50, tone = rate * milliseconds / 1000;
   QByteArray pcm;
   auto put = [&](qint16 v) {
     char b[2];
     qToLittleEndian<qint16>(v, b);
-    pcm.append(b, 2);
+    for (int c = 0; c < channels; ++c)
+      pcm.append(b, 2);
   };
   for (int i = 0; i < silence; ++i)
     put(0);
@@ -165,6 +175,12 @@ QByteArray ToneMp3(int frequency, int milliseconds) {
     put(qint16(12000 * std::sin(2 * M_PI * frequency * i / rate)));
   for (int i = 0; i < silence; ++i)
     put(0);
+  return pcm;
+}
+
+QByteArray ToneMp3(int frequency, int milliseconds) {
+  QTemporaryDir dir;
+  const QByteArray pcm = TonePcm(frequency, milliseconds, 1);
   QFile raw(dir.filePath("tone.raw"));
   if (!raw.open(QIODevice::WriteOnly))
     return {};

@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-// An ALSA default PCM that plays into a FIFO, and a thread that drains it. The file plugin
+// An ALSA default PCM that plays into a FIFO, and a thread that drains it; capturing from it
+// reads a raw file (silence after its end). The file plugin
 // truncates its file at every open of the device (once per clip), so only a FIFO keeps a
 // whole announcement. Construct before the first ALSA use of the process (or pass
 // alsaConfigPath() to a child process).
@@ -23,6 +24,9 @@ public:
   QByteArray received();
   // Forgets what was received so far.
   void clear();
+  // What the device's capture delivers from its next opening on: raw PCM in the format the
+  // capture asks for.
+  void setCaptureSource(const QByteArray &pcm);
 
 private:
   void drain();
@@ -48,6 +52,8 @@ std::vector<WavStream> SplitWavStreams(const QByteArray &data);
 std::vector<int> DetectTones(const std::vector<WavStream> &streams,
                              const std::vector<int> &candidates);
 
+// 16-bit PCM at 44.1 kHz: 20 ms silence, a sine of the frequency for the length, 20 ms silence.
+QByteArray TonePcm(int frequency, int milliseconds, int channels);
 // An MP3 clip (LAME, 44.1 kHz mono) of 20 ms silence, a sine of the frequency for the length,
 // and 20 ms silence.
 QByteArray ToneMp3(int frequency, int milliseconds = 150);
