@@ -126,8 +126,10 @@ void X11KeySource::stop() {
   const char wake = 1;
   [[maybe_unused]] const auto written = write(wakeFds[1], &wake, 1);
   thread.join();
-  // Also after a lost connection: closing then only frees the client side.
-  XCloseDisplay(display);
+  // After a lost connection Xlib's internal state is left mid-read by the I/O error, and
+  // XCloseDisplay can wait forever on its own lock; the client side is then left unfreed.
+  if (!connectionLost)
+    XCloseDisplay(display);
   Unwatch(display);
   display = nullptr;
   close(wakeFds[0]);
