@@ -192,14 +192,13 @@ void TGainProcessor::Smooth(uint8_t *data, uint32_t bytes) {
       uint8_t *p = data + (f * FChannels + c) * 2;
       int16_t sample;
       std::memcpy(&sample, p, 2);
+      // An exact running sum: accumulating truncated differences instead drifts into a
+      // DC offset that grows with every period of a tone and clicks when the sound stops.
       const int32_t x = sample;
-      const int32_t d = (x - FHistory[c][FHistoryPos]) / 8;
-      int32_t t = (2 * FAcc[c] + d) / 2;
+      FAcc[c] += x - FHistory[c][FHistoryPos];
       FHistory[c][FHistoryPos] = x;
-      t = std::clamp(t, -32767, 32767);
-      const auto out = int16_t(uint16_t(uint32_t(2 * t) & 0xFFFF));
+      const auto out = int16_t(std::clamp(FAcc[c] / 8, -32768, 32767));
       std::memcpy(p, &out, 2);
-      FAcc[c] = t;
     }
     FHistoryPos = (FHistoryPos + 1) % 8;
   }

@@ -62,5 +62,5 @@ private:
   float FLevel = 0;
   int32_t FHistory[2][8] = {};
   int FHistoryPos = 0;
-  int32_t FAcc[2] = {};
+  int32_t FAcc[2] = {}; // sum of each channel's last 8 samples
 };

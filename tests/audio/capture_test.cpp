@@ -218,8 +218,11 @@ TEST(GainStage, WithoutSkippingDeliversAZeroBlockThenTheSmoothedInput) {
       sum += i >= 2 * k ? in[i - 2 * k] : 0;
     worst = std::max(worst, std::abs(sum / 8 - got[i]));
   }
-  // Truncation lets the mean drift a little; unsmoothed the tone would be ~3600 off.
-  EXPECT_LE(worst, 600);
+  EXPECT_EQ(worst, 0);
+  // No offset is left behind: the silence after a tone is silence again.
+  const size_t toneEnd = SoxTone(dir.path(), 440, 0.4).size() / 2;
+  for (size_t i = toneEnd + 16; i < toneEnd + 16 + 44100; ++i)
+    ASSERT_EQ(got[i], 0) << "sample " << i;
 }
 
 struct SilenceCase {
