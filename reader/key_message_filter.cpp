@@ -3,7 +3,9 @@
 #include "reader/hook_events.h"
 #include "reader/physical_keys.h"
 #include "reader/tcp_klavesnice.h"
+#include "reader/x11_input_focus.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -68,10 +70,15 @@ public:
   bool eventFilter(QObject *watched, QEvent *event) override {
     const QEvent::Type type = event->type();
     if (type == KBHookMessage()) {
-      // While this program's window has the keyboard, its keys arrive as its own key events;
-      // the system-wide copy of the same press must not count again.
+      // While the window system sends keys to this program's windows, its keys arrive as its
+      // own key events; the system-wide copy of the same press must not count again.
       if (OwnWindowReceivesKeys())
         return false;
+      // Keys go elsewhere, so a key still held here is released there: without this the
+      // decoder would wait for that release and ignore the hook meanwhile. A press handled a
+      // moment ago may be this very key, its copy reaching us just after the focus moved on.
+      if (ownKeyHeld && ownKeyPressed.elapsed() > kHeldKeyGraceMs)
+        releaseOwnKey();
       TMsg msg{uint32_t(type), static_cast<HookEvent *>(event)->wParam, 0};
       bool handled = false;
       decoder->ZpracujZpravu(msg, handled);
@@ -79,11 +86,8 @@ public:
     }
     if (type == QEvent::ApplicationStateChange &&
         QGuiApplication::applicationState() != Qt::ApplicationActive) {
-      // The program lost the keyboard: a key held in it is released in another window, and
-      // without this the decoder would wait for that release and ignore the hook meanwhile.
-      TMsg msg{WM_KEYUP, 0, 0};
-      bool handled = false;
-      decoder->ZpracujZpravu(msg, handled);
+      // The program lost the keyboard: a key held in it is released in another window.
+      releaseOwnKey();
       return false;
     }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
@@ -93,6 +97,9 @@ public:
     if (event == blank || !watched->isWindowType())
       return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    ownKeyHeld = type == QEvent::KeyPress;
+    if (ownKeyHeld)
+      ownKeyPressed.start();
     TMsg msg{type == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP, VirtualKeyOfKeyEvent(*key), 0};
     const uintptr_t before = msg.wParam;
     bool handled = false;
@@ -111,7 +118,19 @@ public:
   }
 
 private:
+  void releaseOwnKey() {
+    ownKeyHeld = false;
+    TMsg msg{WM_KEYUP, 0, 0};
+    bool handled = false;
+    decoder->ZpracujZpravu(msg, handled);
+  }
+
+  // Longer than a hook copy of a press takes to follow the program's own key event.
+  static constexpr qint64 kHeldKeyGraceMs = 100;
+
   TcpKlavesnice *decoder;
+  bool ownKeyHeld = false; // the last own key event was a press
+  QElapsedTimer ownKeyPressed;
   QEvent *blank = nullptr; // the replacement being delivered, not to be decoded again
 };
 
@@ -129,6 +148,16 @@ bool OwnWindowReceivesKeys() {
   const QString platform = QGuiApplication::platformName();
   if (platform == u"offscreen" || platform.startsWith(u"minimal"))
     return false;
+  // On X, Qt's active window is only what the window manager's focus messages said; without a
+  // window manager the server sends keys by the pointer while Qt keeps (or never gets) its
+  // idea of the focus, so the server is asked.
+  if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    std::vector<uint32_t> windows;
+    for (QWindow *window : QGuiApplication::allWindows())
+      if (window->handle()) // winId() would create the native window
+        windows.push_back(uint32_t(window->winId()));
+    return X11KeysGoTo(x11->connection(), windows);
+  }
   return QGuiApplication::focusWindow() != nullptr;
 }
 

@@ -10,8 +10,8 @@ class TcpKlavesnice;
 // the platform reports X keycodes, otherwise by Qt's key code.
 uint16_t VirtualKeyOfKeyEvent(const QKeyEvent &event);
 
-// Whether the window system delivers real keys to this program's focused window, so that a
-// system-wide source reports those same keys a second time.
+// Whether the window system delivers real keys to one of this program's windows right now, so
+// that a system-wide source reports those same keys a second time. On X the server is asked.
 bool OwnWindowReceivesKeys();
 
 // Installs an application-wide event filter that hands the program's own key presses and

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <set>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,9 +41,15 @@ void Watch(Display *display, std::atomic<bool> *lost) {
   XSetIOErrorExitHandler(display, NoteConnectionLost, lost);
 }
 
-void Unwatch(Display *display) {
+// After an I/O error Xlib's locks may be left taken and closing the display can wait forever,
+// so a display whose connection broke is not closed: its client side is kept, unused, for the
+// rest of the run.
+void Unwatch(Display *display, bool connectionLost) {
   std::lock_guard lock(ownDisplaysMutex);
   ownDisplays.erase(display);
+  static std::vector<Display *> broken;
+  if (connectionLost)
+    broken.push_back(display);
 }
 
 } // namespace
@@ -126,11 +133,9 @@ void X11KeySource::stop() {
   const char wake = 1;
   [[maybe_unused]] const auto written = write(wakeFds[1], &wake, 1);
   thread.join();
-  // After a lost connection Xlib's internal state is left mid-read by the I/O error, and
-  // XCloseDisplay can wait forever on its own lock; the client side is then left unfreed.
   if (!connectionLost)
-    XCloseDisplay(display);
-  Unwatch(display);
+    XCloseDisplay(display); // still watched: an I/O error while closing ends nothing
+  Unwatch(display, connectionLost);
   display = nullptr;
   close(wakeFds[0]);
   close(wakeFds[1]);

@@ -88,16 +88,59 @@ TEST_F(OwnWindow, ChipTypedIntoAnotherProgramGivesOneRead) {
   EXPECT_EQ(reads, QStringList{QStringLiteral("0:6666655555")});
 }
 
-// A key pressed in Hlasatel and released after the focus moved on (a window switch) leaves no
-// key held for the decoder: a chip typed into the other program is still read.
+// A key pressed in Hlasatel and released after the keys moved elsewhere (a window switch, or
+// the pointer leaving the window on a server without a window manager) leaves no key held for
+// the decoder: a chip typed elsewhere is still read.
 TEST_F(OwnWindow, KeyReleasedElsewhereDoesNotBlockTheHook) {
+  const std::pair<const char *, std::function<void()>> moves[] = {
+      {"window switch", [&] { focusOtherProgram(); }},
+      {"pointer leaves the window", [&] {
+         const QPoint outside = edit.frameGeometry().bottomRight() + QPoint(50, 50);
+         keyboard.movePointer(outside.x(), outside.y());
+       }}};
+  for (const auto &[how, moveAway] : moves) {
+    SCOPED_TRACE(how);
+    reads.clear();
+    edit.clear();
+    if (QLatin1String(how) == u"window switch") {
+      focusHlasatel();
+    } else {
+      keyboard.focusPointerRoot();
+      keyboard.movePointer(edit.frameGeometry().center().x(), edit.frameGeometry().center().y());
+    }
+    keyboard.press(keycode::A);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return edit.toPlainText().size() == 1; }));
+    moveAway();
+    keyboard.release(keycode::A);
+    QTest::qWait(200); // a chip does not follow a key held in Hlasatel within milliseconds
+    type(QStringLiteral(";1234567890"), [&] { return !reads.isEmpty(); });
+    EXPECT_EQ(reads, QStringList{QStringLiteral("0:0987654321")});
+  }
+}
+
+// A bare X server without a window manager (a kiosk): the focus follows the pointer
+// (PointerRoot), so keys go to Hlasatel only while the pointer is over its window, whatever Qt
+// takes for the active window. Either way each chip is read once.
+TEST_F(OwnWindow, WithoutWindowManagerFocusFollowsThePointer) {
   focusHlasatel();
-  keyboard.press(keycode::A);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return edit.toPlainText().size() == 1; }));
-  focusOtherProgram();
-  keyboard.release(keycode::A);
-  type(QStringLiteral(";1234567890"), [&] { return !reads.isEmpty(); });
-  EXPECT_EQ(reads, QStringList{QStringLiteral("0:0987654321")});
+  keyboard.focusPointerRoot();
+  const QRect frame = edit.frameGeometry();
+  const struct {
+    const char *where;
+    QPoint pointer;
+    bool typedHere;
+  } cases[] = {{"pointer outside the window", frame.bottomRight() + QPoint(50, 50), false},
+               {"pointer over the window", frame.center(), true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.where);
+    keyboard.movePointer(c.pointer.x(), c.pointer.y());
+    QTest::qWait(100);
+    reads.clear();
+    edit.clear();
+    type(QStringLiteral(";1234567890\r"), [&] { return !reads.isEmpty(); });
+    EXPECT_EQ(reads, QStringList{QStringLiteral("0:0987654321")});
+    EXPECT_EQ(edit.toPlainText(), c.typedHere ? QStringLiteral(";1234567890") : QString());
+  }
 }
 
 } // namespace

@@ -102,6 +102,11 @@ void X11TestKeyboard::focus(unsigned long otherWindow) {
   XSync(display, False);
 }
 
+void X11TestKeyboard::movePointer(int x, int y) {
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XSync(display, False);
+}
+
 bool SetKeyboardLayout(const QString &layout) {
   if (QProcess::execute(QStringLiteral("setxkbmap"), {layout}) != 0)
     return false;

@@ -37,6 +37,8 @@ public:
   void focusPointerRoot();
   // Gives the focus to a window of another client (as a window manager would on a click).
   void focus(unsigned long otherWindow);
+  // Moves the pointer to a point of the screen, as a mouse would.
+  void movePointer(int x, int y);
 
 private:
   _XDisplay *display = nullptr;
