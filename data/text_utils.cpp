@@ -180,7 +180,7 @@ QString PadStr(const QString &fill, const QString &text, int width, bool atLeft)
   return atLeft ? filling + text : text + filling;
 }
 
-int StrToIntDefault(const QString &text, int defaultValue) {
+std::optional<qint64> ParseInteger(const QString &text, bool cHex) {
   QString digits = text;
   bool negative = false;
   if (digits.startsWith(u'-') || digits.startsWith(u'+')) {
@@ -191,19 +191,30 @@ int StrToIntDefault(const QString &text, int defaultValue) {
   if (digits.startsWith(u'$')) {
     base = 16;
     digits.remove(0, 1);
+  } else if (cHex && digits.size() > 2 &&
+             (digits.startsWith(QLatin1String("0x")) || digits.startsWith(QLatin1String("0X")))) {
+    base = 16;
+    digits.remove(0, 2);
   }
-  if (digits.isEmpty() || !(digits[0].isDigit() || (base == 16 && digits[0].isLetter())))
-    return defaultValue;
+  // toLongLong would also take blanks and a second sign
+  if (digits.isEmpty() || !digits[0].isLetterOrNumber())
+    return std::nullopt;
   bool ok = false;
   const qlonglong value = digits.toLongLong(&ok, base);
   if (!ok)
+    return std::nullopt;
+  return negative ? -value : value;
+}
+
+int StrToIntDefault(const QString &text, int defaultValue) {
+  const std::optional<qint64> value = ParseInteger(text, false);
+  if (!value)
     return defaultValue;
-  const qlonglong signedValue = negative ? -value : value;
-  if (base == 16 && !negative && value <= 0xFFFFFFFFLL)
-    return int(uint32_t(value)); // hexadecimal reads the 32-bit pattern
-  if (signedValue < INT32_MIN || signedValue > INT32_MAX)
+  if (text.startsWith(u'$') && *value >= 0 && *value <= 0xFFFFFFFFLL)
+    return int(uint32_t(*value)); // hexadecimal reads the 32-bit pattern
+  if (*value < INT32_MIN || *value > INT32_MAX)
     return defaultValue;
-  return int(signedValue);
+  return int(*value);
 }
 
 bool StrIsTrue(const QString &text, const QString &trueWord) { return text == trueWord; }

@@ -38,6 +38,10 @@ QString StripAccents(const QString &text);
 // left or the right; a text already width long or longer is returned unchanged.
 QString PadStr(const QString &fill, const QString &text, int width, bool atLeft);
 
+// An integer in text: an optional sign, then decimal digits, or "$" (with cHex also "0x")
+// and hexadecimal digits; nothing for any other text.
+std::optional<qint64> ParseInteger(const QString &text, bool cHex);
+
 // text as a signed 32-bit decimal integer ("$" prefix: hexadecimal), else defaultValue.
 int StrToIntDefault(const QString &text, int defaultValue);
 

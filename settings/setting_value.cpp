@@ -1,5 +1,7 @@
 #include "settings/setting_value.h"
 
+#include "data/text_utils.h"
+
 #include <limits>
 
 namespace {
@@ -10,28 +12,7 @@ namespace {
 }
 
 std::optional<qint64> integerReading(const QString &text) {
-  QString digits = text.trimmed();
-  bool negative = false;
-  if (digits.startsWith(u'-') || digits.startsWith(u'+')) {
-    negative = digits.startsWith(u'-');
-    digits.remove(0, 1);
-  }
-  int base = 10;
-  if (digits.startsWith(u'$')) {
-    base = 16;
-    digits.remove(0, 1);
-  } else if (digits.size() > 2 &&
-             (digits.startsWith(QLatin1String("0x")) || digits.startsWith(QLatin1String("0X")))) {
-    base = 16;
-    digits.remove(0, 2);
-  }
-  if (digits.isEmpty() || !digits[0].isLetterOrNumber())
-    return std::nullopt;
-  bool ok = false;
-  const qint64 value = digits.toLongLong(&ok, base);
-  if (!ok)
-    return std::nullopt;
-  return negative ? -value : value;
+  return ParseInteger(text.trimmed(), true);
 }
 
 } // namespace
