@@ -4,6 +4,8 @@
 #include "app/ufmain.h"
 #include "data/text_utils.h"
 #include "reader/hook_events.h"
+#include "reader/hook_kb.h"
+#include "reader/session_kind.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,7 +37,8 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
   const QCommandLineOption home(
       QStringLiteral("home"),
       QStringLiteral("Program folder holding Hlasatel.ini, LOGS and the recordings "
-                     "(default: $HLASATEL_HOME, else the executable's folder when writable)."),
+                     "(default: $HLASATEL_HOME, else the executable's folder when writable and "
+                     "not installed, else $XDG_DATA_HOME/hlasatel)."),
       QStringLiteral("DIR"));
   const QCommandLineOption headless(
       QStringLiteral("headless"),
@@ -64,6 +67,12 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
   options.headless = parser.isSet(headless);
   options.home = parser.value(home);
   return std::nullopt;
+}
+
+// Tells the operator (the terminal, or the journal of a service) what the reader can see.
+void ReportReader() {
+  std::fprintf(stderr, "hlasatel: %s\nhlasatel: %s\n", qUtf8Printable(SessionReport()),
+               qUtf8Printable(HookKBReport()));
 }
 
 bool HasDisplay() {
@@ -103,9 +112,8 @@ int main(int argc, char **argv) {
 
   if (options.headless) {
     HeadlessCounter counter(*dat);
-    if (!counter.Start())
-      std::fprintf(stderr, "hlasatel: no system-wide key source runs; chip codes are read "
-                           "from standard input only\n");
+    counter.Start(); // the hub reports what could not start; standard input works anyway
+    ReportReader();
     std::fprintf(stderr, "hlasatel: serving from %s; type a chip code and Enter\n",
                  qPrintable(AppDir));
     return QApplication::exec();
@@ -115,6 +123,7 @@ int main(int argc, char **argv) {
   RunReported([&] { fMain = std::make_unique<TfMain>(*dat); });
   if (!fMain)
     return 1;
+  ReportReader();
   fMain->show();
   return QApplication::exec();
 }

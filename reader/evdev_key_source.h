@@ -31,6 +31,7 @@ public:
   ~EvdevKeySource() override;
 
   QString name() const override { return QStringLiteral("evdev"); }
+  QString reads() const override;
   // Needs at least one readable keyboard now.
   bool start(KeyPressed onKey, Stopped onStopped, QString *whyNot) override;
   void stop() override;

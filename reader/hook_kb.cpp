@@ -53,6 +53,19 @@ QStringList KeySourceHub::running() const {
   return names;
 }
 
+QString KeySourceHub::report() const {
+  QStringList parts;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (!started[i])
+      continue;
+    const QString reads = sources[i]->reads();
+    parts << (reads.isEmpty() ? sources[i]->name()
+                              : sources[i]->name() + QStringLiteral(" (") + reads + u')');
+  }
+  return parts.isEmpty() ? QStringLiteral("no system-wide key source runs")
+                         : QStringLiteral("key sources: ") + parts.join(QStringLiteral("; "));
+}
+
 void KeySourceHub::keyPressed(int source, uint16_t virtualKey) {
   const auto now = std::chrono::steady_clock::now();
   {
@@ -72,10 +85,13 @@ std::vector<std::unique_ptr<KeySource>> DefaultKeySources() {
   return sources;
 }
 
+namespace {
+KeySourceHub *hub = nullptr;
+} // namespace
+
 bool HookKB() {
   // Like a system hook, the sources run as long as the application object they post to; they
   // are stopped while it is destroyed, so no key is posted to a destroyed object.
-  static KeySourceHub *hub = nullptr;
   static bool running = false;
   if (!hub) {
     hub = new KeySourceHub(DefaultKeySources(), QCoreApplication::instance());
@@ -88,3 +104,5 @@ bool HookKB() {
   }
   return running;
 }
+
+QString HookKBReport() { return hub ? hub->report() : QString(); }

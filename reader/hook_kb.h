@@ -26,6 +26,8 @@ public:
   bool start();
   // Names of the sources that run.
   QStringList running() const;
+  // One line for the start-up report: each running source with what it reads.
+  QString report() const;
 
 private:
   void keyPressed(int source, uint16_t virtualKey);
@@ -45,3 +47,5 @@ std::vector<std::unique_ptr<KeySource>> DefaultKeySources();
 // Starts the system-wide key sources once per process, posting to the application object;
 // later calls do nothing. True when at least one source runs.
 bool HookKB();
+// The started sources' report (KeySourceHub::report), empty before HookKB.
+QString HookKBReport();
