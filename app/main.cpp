@@ -5,6 +5,7 @@
 #include "data/text_utils.h"
 #include "reader/hook_events.h"
 #include "reader/hook_kb.h"
+#include "reader/input_devices.h"
 #include "reader/session_kind.h"
 
 #include <QApplication>
@@ -45,7 +46,13 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
       QStringLiteral("Run the counter without windows: the chip reader through the "
                      "system-wide key sources, each line on standard input announced as a "
                      "chip code, errors to standard error and LOGS/hlasatel.log."));
-  parser.addOptions({help, version, home, headless});
+  const QCommandLineOption listInputs(
+      QStringLiteral("list-inputs"),
+      QStringLiteral("List the keyboards and readers among the input devices (name, "
+                     "vendor:product, where plugged in, whether this user may read them, and "
+                     "their /dev/input/by-id links) and exit. ReaderDevice in Hlasatel.ini takes "
+                     "a path, a link, a name or vendor:product of this list."));
+  parser.addOptions({help, version, home, headless, listInputs});
   if (!parser.parse(args)) {
     std::fprintf(stderr, "hlasatel: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -57,6 +64,15 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
   }
   if (parser.isSet(version)) {
     std::printf("hlasatel %s\n", HLASATEL_VERSION);
+    return 0;
+  }
+  if (parser.isSet(listInputs)) {
+    int shown = 0;
+    for (const InputDevice &device : ListInputDevices())
+      if (device.keyboard && ++shown)
+        std::printf("%s", qUtf8Printable(DescribeInputDevice(device)));
+    if (!shown)
+      std::printf("no keyboard or reader among the input devices (/sys/class/input)\n");
     return 0;
   }
   if (!parser.positionalArguments().isEmpty()) {

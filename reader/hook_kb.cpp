@@ -68,7 +68,7 @@ QString KeySourceHub::report() const {
 
 void KeySourceHub::keyPressed(int source, uint16_t virtualKey) {
   const auto now = std::chrono::steady_clock::now();
-  {
+  if (!sources[size_t(source)]->exclusive()) {
     std::lock_guard lock(mutex);
     if (source != chosen && chosen != -1 && now - chosenLastKey < handOver)
       return; // a copy of a press the listened source reports
@@ -78,10 +78,11 @@ void KeySourceHub::keyPressed(int source, uint16_t virtualKey) {
   QCoreApplication::postEvent(receiver, new HookEvent(virtualKey));
 }
 
-std::vector<std::unique_ptr<KeySource>> DefaultKeySources() {
+std::vector<std::unique_ptr<KeySource>> DefaultKeySources(const QString &readerDevice) {
   std::vector<std::unique_ptr<KeySource>> sources;
   sources.push_back(std::make_unique<X11KeySource>());
-  sources.push_back(std::make_unique<EvdevKeySource>());
+  sources.push_back(
+      std::make_unique<EvdevKeySource>(QStringLiteral("/dev/input"), 500, readerDevice));
   return sources;
 }
 
@@ -89,12 +90,12 @@ namespace {
 KeySourceHub *hub = nullptr;
 } // namespace
 
-bool HookKB() {
+bool HookKB(const QString &readerDevice) {
   // Like a system hook, the sources run as long as the application object they post to; they
   // are stopped while it is destroyed, so no key is posted to a destroyed object.
   static bool running = false;
   if (!hub) {
-    hub = new KeySourceHub(DefaultKeySources(), QCoreApplication::instance());
+    hub = new KeySourceHub(DefaultKeySources(readerDevice), QCoreApplication::instance());
     running = hub->start();
     qAddPostRoutine([] {
       delete hub;
