@@ -16,7 +16,7 @@ void HeadlessMessageBoxes::show(const QString &text, int kind) {
   const QString line = MsgCaption(kind) + QStringLiteral(": ") + text;
   std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
   std::fflush(stderr);
-  const QString dir = AppPath() + QStringLiteral("LOGS/");
+  const QString dir = LogFolder();
   try {
     QDir().mkpath(dir);
     AppendTextToFile(dir + QStringLiteral("hlasatel.log"),

@@ -10,7 +10,6 @@
 #include <QDate>
 #include <QFrame>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QScopeGuard>
@@ -26,23 +25,6 @@ QFont FixedFont() {
   font.setStyleHint(QFont::Monospace);
   font.setFixedPitch(true);
   return font;
-}
-
-// The grid shows these fields of its result, in this order, whatever else the result holds.
-void ShowOnlyFields(TDBGridX *grid, const QStringList &fields) {
-  auto apply = [grid, fields] {
-    QHeaderView *header = grid->horizontalHeader();
-    for (int column = 0; column < header->count(); ++column)
-      grid->setColumnHidden(column, !fields.contains(grid->fieldName(column), Qt::CaseInsensitive));
-    for (int i = 0; i < fields.size(); ++i) {
-      const int column = grid->columnOfField(fields[i]);
-      if (column >= 0)
-        header->moveSection(header->visualIndex(column), i);
-    }
-  };
-  QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, apply);
-  QObject::connect(grid->model(), &QAbstractItemModel::columnsInserted, grid, apply);
-  apply();
 }
 
 } // namespace
@@ -115,14 +97,13 @@ void TfMain::CreateControls() {
   dbgVoice = new TDBGridX(gbVoice);
   dbgVoice->setGeometry(6, 18, 232, 573 - 18 - 270 - 8);
   dbgVoice->setModel(dsVoice);
-  ShowOnlyFields(dbgVoice,
-                 {QStringLiteral("snd_id"), QStringLiteral("Ident"), QStringLiteral("Poz")});
+  dbgVoice->setColumns({QStringLiteral("snd_id"), QStringLiteral("Ident"), QStringLiteral("Poz")});
   connect(dbgVoice, &TDBGridX::DblClick, this,
           [this] { RunReported([this] { dbgVoiceDblClick(); }); });
   dbgObj = new TDBGridX(gbVoice);
   dbgObj->setGeometry(6, 573 - 270 - 4, 232, 270);
   dbgObj->setModel(dsWorkx);
-  ShowOnlyFields(dbgObj, {QStringLiteral("Ident"), QStringLiteral("Pocet")});
+  dbgObj->setColumns({QStringLiteral("Ident"), QStringLiteral("Pocet")});
   dbgObj->setReadOnly(true);
   dbgObj->setSelectionBehavior(QAbstractItemView::SelectRows);
   dbgObj->setEnabled(false);

@@ -17,7 +17,7 @@ class TADOQueryX;
 // start-up.
 extern TADOConnectionX *DefaultConnection;
 // Folder of the query logs (with or without a trailing "/"); created with its parents by
-// the first log record. When empty, AppPath() + "LOGS/" is used.
+// the first log record. When empty, LogFolder() is used.
 extern QString LogDir;
 
 // A query of the program: an SQL text of lines run on a connection, its result held as a

@@ -74,6 +74,8 @@ QString AppPath() {
   return AddBackslash(folder);
 }
 
+QString LogFolder() { return AppPath() + QStringLiteral("LOGS/"); }
+
 QString AddBackslash(const QString &s) {
   if (s.isEmpty() || s.endsWith(u'/'))
     return s;
