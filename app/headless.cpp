@@ -1,10 +1,8 @@
 #include "app/headless.h"
 
-#include "app/announce_rules.h"
 #include "app/udata.h"
 #include "data/text_utils.h"
-#include "reader/hook_kb.h"
-#include "reader/tcp_klavesnice.h"
+#include "reader/chip_reader.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,24 +25,16 @@ void HeadlessMessageBoxes::show(const QString &text, int kind) {
 }
 
 HeadlessCounter::HeadlessCounter(Tdat &dat, int inputFd)
-    : dat(dat), inputFd_(inputFd), klav_(std::make_unique<TcpKlavesnice>(this)) {
-  klav_->setConfCtecka(
-      {QStringLiteral("[,],12,tzcip,500,F,F"), QStringLiteral(";, ,11,tzcip,500,F,T")});
-  klav_->OnPrecteno = [this](TZaznam &Vysl) {
-    const QString code = CodeFromReader(Vysl.Typ, Vysl.KodObraceny);
-    if (!code.isEmpty())
-      this->dat.Announce(code);
-  };
+    : dat(dat), inputFd_(inputFd), klav_(std::make_unique<ChipReader>(this)) {
+  connect(klav_.get(), &ChipReader::codeRead, this,
+          [this](const QString &code) { this->dat.Announce(code); });
   notifier_ = new QSocketNotifier(inputFd_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &HeadlessCounter::readInput);
 }
 
 HeadlessCounter::~HeadlessCounter() = default;
 
-bool HeadlessCounter::Start() {
-  klav_->SpustCteni();
-  return HookKB();
-}
+bool HeadlessCounter::Start() { return klav_->Start(); }
 
 void HeadlessCounter::readInput() {
   char buffer[4096];

@@ -1,6 +1,5 @@
 #include "app/ufmain.h"
 
-#include "app/announce_rules.h"
 #include "app/top_level.h"
 #include "app/udata.h"
 #include "controls/dataset_model.h"
@@ -43,14 +42,9 @@ TfMain::TfMain(Tdat &dat, QWidget *parent) : QWidget(parent), dat(dat) {
   if (const QScreen *screen = this->screen())
     move(screen->availableGeometry().center() - rect().center());
 
-  klav.Active = false;
-  klav.PosilatKodDal = false;
-  klav.CheckTime = 0;
-  klav.TimeCount = 6;
-  klav.setConfCtecka(
-      {QStringLiteral("[,],12,tzcip,500,F,F"), QStringLiteral(";, ,11,tzcip,500,F,T")});
-  klav.Loaded();
-  klav.OnPrecteno = [this](TZaznam &Vysl) { RunReported([&] { klavPrecteno(Vysl); }); };
+  connect(&klav, &ChipReader::read, lRead, &QLabel::setText);
+  connect(&klav, &ChipReader::codeRead, this,
+          [this](const QString &code) { RunReported([&] { klavPrecteno(code); }); });
 
   tc.setHideApp(true);
   tc.setToolTip(QStringLiteral("Hlasatel - hlasový výdej"));
@@ -188,10 +182,7 @@ void TfMain::BindSettings() {
     dat.nast.ItemByValueName(QString::fromLatin1(name))->setComponent(control);
 }
 
-void TfMain::FormCreate() {
-  klav.SpustCteni();
-  klav.ZapniHook();
-}
+void TfMain::FormCreate() { klav.Start(); }
 
 void TfMain::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
@@ -229,13 +220,7 @@ void TfMain::tcLeftClick() {
     show();
 }
 
-void TfMain::klavPrecteno(TZaznam &Vysl) {
-  // The record is the reader's own: copy before anything lets events through.
-  const QString whole = Vysl.KodObraceny;
-  lRead->setText(whole);
-  const QString code = CodeFromReader(Vysl.Typ, whole);
-  if (code.isEmpty())
-    return;
+void TfMain::klavPrecteno(const QString &code) {
   if (dat.Announcing()) {
     dat.Announce(code); // kept until the running announcement has finished
     return;
