@@ -1,5 +1,13 @@
 #pragma once
 
+// The application on Linux, by the names the program uses:
+//   Tdat               the data module: owns every non-visual part and does the work
+//   TfMain             the main window, Qt Widgets (app/ufmain.h)
+//   HeadlessCounter    the counter without windows, --headless (app/headless.h)
+//   ApplicationEvents  the idle event: the Qt event dispatcher about to wait for events
+//   RunReported        the top-level handler: an escaping error becomes a "CHYBA" box
+//   QtMessageBoxes     the window's boxes; headless runs write them to LOGS/hlasatel.log
+
 #include "app/application_events.h"
 #include "data/strings_cont.h"
 
