@@ -14,7 +14,10 @@ const QStringList &ChipReader::Configuration() {
   return lines;
 }
 
-ChipReader::ChipReader(QObject *parent) : QObject(parent) {
+ChipReader::ChipReader(QObject *parent) : ChipReader(HookKB, parent) {}
+
+ChipReader::ChipReader(std::function<bool()> startKeySources, QObject *parent)
+    : QObject(parent), startKeySources(std::move(startKeySources)) {
   // Stored with the decoder; only the configuration changes what it reads.
   klav.Active = false;
   klav.PosilatKodDal = false;
@@ -35,5 +38,5 @@ ChipReader::ChipReader(QObject *parent) : QObject(parent) {
 
 bool ChipReader::Start() {
   klav.SpustCteni();
-  return HookKB();
+  return startKeySources();
 }
