@@ -1,10 +1,8 @@
 #include "app/headless.h"
 
-#include "app/announce_rules.h"
 #include "app/udata.h"
 #include "data/text_utils.h"
-#include "reader/hook_kb.h"
-#include "reader/tcp_klavesnice.h"
+#include "reader/chip_reader.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,7 +14,7 @@ void HeadlessMessageBoxes::show(const QString &text, int kind) {
   const QString line = MsgCaption(kind) + QStringLiteral(": ") + text;
   std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
   std::fflush(stderr);
-  const QString dir = AppPath() + QStringLiteral("LOGS/");
+  const QString dir = LogFolder();
   try {
     QDir().mkpath(dir);
     AppendTextToFile(dir + QStringLiteral("hlasatel.log"),
@@ -27,14 +25,9 @@ void HeadlessMessageBoxes::show(const QString &text, int kind) {
 }
 
 HeadlessCounter::HeadlessCounter(Tdat &dat, int inputFd)
-    : dat(dat), inputFd_(inputFd), klav_(std::make_unique<TcpKlavesnice>(this)) {
-  klav_->setConfCtecka(
-      {QStringLiteral("[,],12,tzcip,500,F,F"), QStringLiteral(";, ,11,tzcip,500,F,T")});
-  klav_->OnPrecteno = [this](TZaznam &Vysl) {
-    const QString code = CodeFromReader(Vysl.Typ, Vysl.KodObraceny);
-    if (!code.isEmpty())
-      this->dat.Announce(code);
-  };
+    : dat(dat), inputFd_(inputFd), klav_(std::make_unique<ChipReader>(this)) {
+  connect(klav_.get(), &ChipReader::codeRead, this,
+          [this](const QString &code) { this->dat.Announce(code); });
   notifier_ = new QSocketNotifier(inputFd_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &HeadlessCounter::readInput);
 }
@@ -42,8 +35,7 @@ HeadlessCounter::HeadlessCounter(Tdat &dat, int inputFd)
 HeadlessCounter::~HeadlessCounter() = default;
 
 bool HeadlessCounter::Start() {
-  klav_->SpustCteni();
-  return HookKB(dat.nast.ItemByValueName(QStringLiteral("ReaderDevice"))->AsString());
+  return klav_->Start(dat.nast.ItemByValueName(QStringLiteral("ReaderDevice"))->AsString());
 }
 
 void HeadlessCounter::readInput() {

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <memory>
 
+class ChipReader;
 class QSocketNotifier;
 class Tdat;
-class TcpKlavesnice;
 
 // Message boxes of a run without windows: each one a line on standard error and a record in
 // LOGS/hlasatel.log of the program folder.
@@ -34,7 +34,7 @@ private:
 
   Tdat &dat;
   int inputFd_;
-  std::unique_ptr<TcpKlavesnice> klav_;
+  std::unique_ptr<ChipReader> klav_;
   QSocketNotifier *notifier_ = nullptr;
   QByteArray pending_;
 };

@@ -1,4 +1,5 @@
 #include "app/headless.h"
+#include "app/qt_message_boxes.h"
 #include "app/top_level.h"
 #include "app/udata.h"
 #include "app/ufmain.h"
@@ -118,8 +119,8 @@ int main(int argc, char **argv) {
   RegisterHookMessages();
 
   HeadlessMessageBoxes headlessBoxes;
-  if (options.headless)
-    SetMessageBoxes(&headlessBoxes);
+  QtMessageBoxes windowBoxes;
+  SetMessageBoxes(options.headless ? static_cast<MessageBoxes *>(&headlessBoxes) : &windowBoxes);
 
   std::unique_ptr<Tdat> dat;
   RunReported([&] { dat = std::make_unique<Tdat>(); });

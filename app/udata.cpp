@@ -116,7 +116,7 @@ void Tdat::CreateComponents() {
 
 void Tdat::DataModuleCreate() {
   AppDir = AppPath();
-  LogDir = AppDir + QStringLiteral("LOGS/");
+  LogDir = LogFolder();
   nast.setProgramFolder(AppDir);
   nast.LoadConf();
   conn.SetConnectionString(

@@ -1,5 +1,15 @@
 #pragma once
 
+// The application on Linux, by the names the program uses:
+//   Tdat               the data module: owns every non-visual part and does the work
+//   Announcement       the announcement's rules over ports (app/announcement.h); Tdat plugs
+//                      in the database, the voice table, the display and the event loop
+//   TfMain             the main window, Qt Widgets (app/ufmain.h)
+//   HeadlessCounter    the counter without windows, --headless (app/headless.h)
+//   ApplicationEvents  the idle event: the Qt event dispatcher about to wait for events
+//   RunReported        the top-level handler: an escaping error becomes a "CHYBA" box
+//   QtMessageBoxes     the window's boxes; headless runs write them to LOGS/hlasatel.log
+
 #include "app/announcement.h"
 #include "app/application_events.h"
 #include "app/canteen_ports.h"

@@ -1,6 +1,5 @@
 #include "app/ufmain.h"
 
-#include "app/announce_rules.h"
 #include "app/top_level.h"
 #include "app/udata.h"
 #include "controls/dataset_model.h"
@@ -11,7 +10,6 @@
 #include <QDate>
 #include <QFrame>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QScopeGuard>
@@ -27,23 +25,6 @@ QFont FixedFont() {
   font.setStyleHint(QFont::Monospace);
   font.setFixedPitch(true);
   return font;
-}
-
-// The grid shows these fields of its result, in this order, whatever else the result holds.
-void ShowOnlyFields(TDBGridX *grid, const QStringList &fields) {
-  auto apply = [grid, fields] {
-    QHeaderView *header = grid->horizontalHeader();
-    for (int column = 0; column < header->count(); ++column)
-      grid->setColumnHidden(column, !fields.contains(grid->fieldName(column), Qt::CaseInsensitive));
-    for (int i = 0; i < fields.size(); ++i) {
-      const int column = grid->columnOfField(fields[i]);
-      if (column >= 0)
-        header->moveSection(header->visualIndex(column), i);
-    }
-  };
-  QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, apply);
-  QObject::connect(grid->model(), &QAbstractItemModel::columnsInserted, grid, apply);
-  apply();
 }
 
 } // namespace
@@ -62,14 +43,9 @@ TfMain::TfMain(Tdat &dat, QWidget *parent) : QWidget(parent), dat(dat) {
   if (const QScreen *screen = this->screen())
     move(screen->availableGeometry().center() - rect().center());
 
-  klav.Active = false;
-  klav.PosilatKodDal = false;
-  klav.CheckTime = 0;
-  klav.TimeCount = 6;
-  klav.setConfCtecka(
-      {QStringLiteral("[,],12,tzcip,500,F,F"), QStringLiteral(";, ,11,tzcip,500,F,T")});
-  klav.Loaded();
-  klav.OnPrecteno = [this](TZaznam &Vysl) { RunReported([&] { klavPrecteno(Vysl); }); };
+  connect(&klav, &ChipReader::read, lRead, &QLabel::setText);
+  connect(&klav, &ChipReader::codeRead, this,
+          [this](const QString &code) { RunReported([&] { klavPrecteno(code); }); });
 
   tc.setHideApp(true);
   tc.setToolTip(QStringLiteral("Hlasatel - hlasový výdej"));
@@ -116,14 +92,13 @@ void TfMain::CreateControls() {
   dbgVoice = new TDBGridX(gbVoice);
   dbgVoice->setGeometry(6, 18, 232, 573 - 18 - 270 - 8);
   dbgVoice->setModel(dsVoice);
-  ShowOnlyFields(dbgVoice,
-                 {QStringLiteral("snd_id"), QStringLiteral("Ident"), QStringLiteral("Poz")});
+  dbgVoice->setColumns({QStringLiteral("snd_id"), QStringLiteral("Ident"), QStringLiteral("Poz")});
   connect(dbgVoice, &TDBGridX::DblClick, this,
           [this] { RunReported([this] { dbgVoiceDblClick(); }); });
   dbgObj = new TDBGridX(gbVoice);
   dbgObj->setGeometry(6, 573 - 270 - 4, 232, 270);
   dbgObj->setModel(dsWorkx);
-  ShowOnlyFields(dbgObj, {QStringLiteral("Ident"), QStringLiteral("Pocet")});
+  dbgObj->setColumns({QStringLiteral("Ident"), QStringLiteral("Pocet")});
   dbgObj->setReadOnly(true);
   dbgObj->setSelectionBehavior(QAbstractItemView::SelectRows);
   dbgObj->setEnabled(false);
@@ -222,9 +197,7 @@ void TfMain::BindSettings() {
 }
 
 void TfMain::FormCreate() {
-  klav.ReaderDevice = dat.nast.ItemByValueName(QStringLiteral("ReaderDevice"))->AsString();
-  klav.SpustCteni();
-  klav.ZapniHook();
+  klav.Start(dat.nast.ItemByValueName(QStringLiteral("ReaderDevice"))->AsString());
 }
 
 void TfMain::showEvent(QShowEvent *event) {
@@ -263,13 +236,7 @@ void TfMain::tcLeftClick() {
     show();
 }
 
-void TfMain::klavPrecteno(TZaznam &Vysl) {
-  // The record is the reader's own: copy before anything lets events through.
-  const QString whole = Vysl.KodObraceny;
-  lRead->setText(whole);
-  const QString code = CodeFromReader(Vysl.Typ, whole);
-  if (code.isEmpty())
-    return;
+void TfMain::klavPrecteno(const QString &code) {
   if (dat.Announcing()) {
     dat.Announce(code); // kept until the running announcement has finished
     return;

@@ -9,7 +9,7 @@
 #include "controls/edit_x.h"
 #include "controls/spin_edit_x.h"
 #include "display/com_combo_box.h"
-#include "reader/tcp_klavesnice.h"
+#include "reader/chip_reader.h"
 #include "tray/tray_comp.h"
 
 class QGroupBox;
@@ -59,7 +59,7 @@ public:
   TComboBoxX *cbReaderDevice;
 
   QAction *actPlay, *actRec, *actStop, *actSave, *actSaveIni, *actTestDispl, *actFilter;
-  TcpKlavesnice klav{this};
+  ChipReader klav{this};
   TTrayComp tc{this};
 
   void FormCreate();
@@ -68,7 +68,8 @@ public:
   void actSaveIniExecute();
   void actTestDisplExecute();
   void tcLeftClick();
-  void klavPrecteno(TZaznam &Vysl);
+  // A code to announce from the chip reader.
+  void klavPrecteno(const QString &code);
   void actFilterExecute();
   void dbgVoiceDblClick();
   void actPlayExecute();

@@ -8,6 +8,9 @@
 
 namespace {
 
+// ALSA's own text for its error codes; the system's for errno values.
+QString AlsaErrorText(int error) { return QString::fromLocal8Bit(snd_strerror(error)); }
+
 snd_pcm_format_t AlsaFormat(uint32_t bits) {
   switch (bits) {
   case 8:
@@ -110,6 +113,8 @@ public:
 
   int Recover(int error) override { return snd_pcm_recover(FPcm, error, 1); }
 
+  QString ErrorText(int error) const override { return AlsaErrorText(error); }
+
 private:
   snd_pcm_t *FPcm = nullptr;
 };
@@ -159,6 +164,8 @@ public:
     const int err = snd_pcm_recover(FPcm, error, 1);
     return err < 0 ? err : Start();
   }
+
+  QString ErrorText(int error) const override { return AlsaErrorText(error); }
 
 private:
   snd_pcm_t *FPcm = nullptr;

@@ -1,5 +1,16 @@
 #pragma once
 
+// The audio subsystem on Linux, by the names the program uses:
+//   TAuInput, TAuOutput  a pull pipeline of PCM; each output runs its own worker thread
+//   TDXAudioOut   the ALSA playback pipeline: a ring on an ALSA PCM, polled and kept full
+//   TDXAudioIn    ALSA capture from a PCM, read in short polls
+//   TMP3In        an MP3 clip decoded by libmpg123 from a stream or a file
+//   TGainProcessor  the level and silence stage, loudness measured by libreplaygain
+//   TMP3Out       an MP3 file written by LAME; ID3v2 fields by TagLib's C library when present
+//   TEventHandler the thread that hands the outputs' events to the GUI thread
+// The sound devices hide behind audio/sound_device.h; only alsa_device.cpp sees ALSA, and only
+// mp3_in.cpp, gain_processor.cpp and mp3_out.cpp see their libraries.
+
 #include "audio/au_input.h"
 #include "audio/event_handler.h"
 

@@ -2,8 +2,6 @@
 
 #include "data/clock.h"
 
-#include <alsa/asoundlib.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -78,7 +76,7 @@ void TDXAudioIn::OpenDevice() {
   int err = FDevice->Create(FDevices.at(FDeviceNumber));
   if (err < 0)
     throw EAuException(QStringLiteral("Failed to create DirectSound device: ") +
-                       QString::fromLocal8Bit(snd_strerror(err)));
+                       FDevice->ErrorText(err));
   uint32_t frames = FFramesInBuffer;
   err = FDevice->CreateBuffer({FBits, FChannels, FRate}, frames);
   if (err < 0 || frames == 0 || FFrameBytes == 0)

@@ -48,8 +48,11 @@ void TDXAudioOut::BeginOutput() {
   }
 
   std::unique_ptr<PlaybackDevice> device = FFactory();
-  if (!device || device->Create(FDevices.at(FDeviceNumber)) < 0)
+  if (!device)
     throw EAuException(QStringLiteral("Failed to create DirectSound device"));
+  if (const int err = device->Create(FDevices.at(FDeviceNumber)); err < 0)
+    throw EAuException(QStringLiteral("Failed to create DirectSound device: ") +
+                       device->ErrorText(err));
 
   uint32_t frames = FFramesInBuffer;
   const int err = FRing.CreatePlayback(std::move(device), {FBits, FChannels, FRate}, frames);

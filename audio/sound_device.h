@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,10 @@ public:
   virtual int Stop() = 0;
   // After an underrun or suspend: ready to be written and started again; 0 or an error.
   virtual int Recover(int error) = 0;
+  // The reason of an error this device returned, in the sound system's words.
+  virtual QString ErrorText(int error) const {
+    return QString::fromLocal8Bit(std::strerror(-error));
+  }
 };
 
 using PlaybackDeviceFactory = std::function<std::unique_ptr<PlaybackDevice>()>;
@@ -53,6 +58,10 @@ public:
   virtual int Stop() = 0;
   // After an overrun or suspend: capturing again; 0 or an error.
   virtual int Recover(int error) = 0;
+  // The reason of an error this device returned, in the sound system's words.
+  virtual QString ErrorText(int error) const {
+    return QString::fromLocal8Bit(std::strerror(-error));
+  }
 };
 
 using CaptureDeviceFactory = std::function<std::unique_ptr<CaptureDevice>()>;

@@ -1,10 +1,12 @@
-# hlasatel_library(NAME SOURCES... [LINKS ...]): one subsystem library, its folder on the include path
-# so that code includes "data/text_utils.h" style paths from the project root.
+# hlasatel_library(NAME SOURCES... [LINKS ...] [PRIVATE_LINKS ...]): one subsystem library, its
+# folder on the include path so that code includes "data/text_utils.h" style paths from the
+# project root. LINKS are what its headers expose; PRIVATE_LINKS the platform libraries it
+# hides, whose headers its users never see.
 function(hlasatel_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
 endfunction()
 
 # hlasatel_test(NAME SOURCES... [LINKS ...] [SERVICES xvfb pty alsa db]): one GoogleTest executable

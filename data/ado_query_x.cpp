@@ -106,7 +106,7 @@ qint64 TADOQueryX::ExecSQL() {
 }
 
 void TADOQueryX::logError() {
-  QString folder = LogDir.isEmpty() ? AppPath() + QStringLiteral("LOGS/") : LogDir;
+  QString folder = LogDir.isEmpty() ? LogFolder() : LogDir;
   QDir().mkpath(folder);
   const QString rows = Active() ? QString::number(RecordCount()) : QStringLiteral("n/a");
   AppendTextToFile(

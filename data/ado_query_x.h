@@ -1,5 +1,16 @@
 #pragma once
 
+// The data layer on Linux, by the names the program uses:
+//   TADOConnectionX  one ODBC connection through unixODBC (OdbcConnection below it); the
+//                    "Data Source" of the program's connection text is the ODBC DSN, served
+//                    by the MariaDB ODBC driver
+//   TADOQueryX       an SQL text run on that connection, its whole result fetched into memory
+//   DataSet          that in-memory result as a cursor: rows, locate, sort, edit and post
+//   TStringsCont     the named SQL texts, compiled into the program (data/strings_cont.h)
+//   MessageBoxes     where boxes go: the window's Qt boxes (app/), the log, or standard error
+//   Clock            the millisecond tick and sleeping over std::chrono, replaceable in tests
+// Only odbc_connection.cpp sees the ODBC headers.
+
 #include "data/ado_connection_x.h"
 #include "data/dataset.h"
 #include "data/format.h"
@@ -17,7 +28,7 @@ class TADOQueryX;
 // start-up.
 extern TADOConnectionX *DefaultConnection;
 // Folder of the query logs (with or without a trailing "/"); created with its parents by
-// the first log record. When empty, AppPath() + "LOGS/" is used.
+// the first log record. When empty, LogFolder() is used.
 extern QString LogDir;
 
 // A query of the program: an SQL text of lines run on a connection, its result held as a

@@ -12,17 +12,8 @@ const QString kNotEditing = QStringLiteral("Dataset not in edit or insert mode")
 bool IsNull(const QVariant &value) { return !value.isValid() || value.isNull(); }
 
 bool IsNumber(const QVariant &value) {
-  switch (value.typeId()) {
-  case QMetaType::LongLong:
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::ULongLong:
-  case QMetaType::Double:
-  case QMetaType::Float:
-    return true;
-  default:
-    return false;
-  }
+  return IsIntegerType(value.typeId()) || value.typeId() == QMetaType::Double ||
+         value.typeId() == QMetaType::Float;
 }
 
 // Orders values for sorting: null first, numbers as numbers, dates as dates, text without
@@ -105,19 +96,8 @@ void DataSet::setResult(ResultSet result, OdbcConnection *connection) {
   modified_.clear();
 
   // Updatable when every column comes from the same table.
-  table_.clear();
+  table_ = SingleBaseTable(fields_);
   keyColumns_.clear();
-  bool single = !fields_.empty();
-  for (const FieldDef &field : fields_) {
-    if (field.baseTable.isEmpty() ||
-        (!table_.isEmpty() && table_.compare(field.baseTable, Qt::CaseInsensitive) != 0)) {
-      single = false;
-      break;
-    }
-    table_ = field.baseTable;
-  }
-  if (!single)
-    table_.clear();
   for (int c = 0; c < int(fields_.size()); ++c)
     if (fields_[c].key)
       keyColumns_.push_back(c);

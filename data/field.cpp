@@ -6,6 +6,36 @@
 #include <QLocale>
 #include <cmath>
 
+QString SingleBaseTable(const std::vector<FieldDef> &fields) {
+  QString table;
+  for (const FieldDef &field : fields) {
+    if (field.baseTable.isEmpty() ||
+        (!table.isEmpty() && table.compare(field.baseTable, Qt::CaseInsensitive) != 0))
+      return {};
+    table = field.baseTable;
+  }
+  return table;
+}
+
+bool IsIntegerType(int typeId) {
+  switch (typeId) {
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::Long:
+  case QMetaType::ULong:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Char:
+  case QMetaType::SChar:
+  case QMetaType::UChar:
+    return true;
+  default:
+    return false;
+  }
+}
+
 QString ValueText(const QVariant &value) {
   if (!value.isValid() || value.isNull())
     return {};
@@ -34,32 +64,22 @@ QString ValueText(const QVariant &value) {
 qint64 ValueInteger(const QVariant &value) {
   if (!value.isValid() || value.isNull())
     return 0;
-  switch (value.typeId()) {
-  case QMetaType::LongLong:
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::ULongLong:
-  case QMetaType::Bool:
+  if (IsIntegerType(value.typeId()) || value.typeId() == QMetaType::Bool)
     return value.toLongLong();
-  case QMetaType::Double:
-  case QMetaType::Float:
+  if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
     return qint64(std::llround(value.toDouble()));
-  default: {
-    const QString text = ValueText(value);
-    bool ok = false;
-    const qint64 number = text.trimmed().toLongLong(&ok);
-    if (!ok)
-      throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return number;
-  }
-  }
+  const QString text = ValueText(value);
+  bool ok = false;
+  const qint64 number = text.trimmed().toLongLong(&ok);
+  if (!ok)
+    throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+  return number;
 }
 
 double ValueFloat(const QVariant &value) {
   if (!value.isValid() || value.isNull())
     return 0;
-  if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong ||
-      value.typeId() == QMetaType::Int)
+  if (value.typeId() == QMetaType::Double || IsIntegerType(value.typeId()))
     return value.toDouble();
   const QString text = ValueText(value);
   bool ok = false;

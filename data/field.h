@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 // The type of a result column, and so of the QVariant values the data layer gives for it:
 //   Integer  qint64     (every integer type, BIT, and DECIMAL/NUMERIC without decimals)
@@ -24,6 +25,15 @@ struct FieldDef {
   qint64 size = 0; // declared size in characters (text) or bytes
   int decimals = 0;
 };
+
+// The table every column of a result comes from (tables compared without regard to case);
+// empty when a column is computed or the columns come from more than one table. Only such a
+// result can be edited or keyed.
+QString SingleBaseTable(const std::vector<FieldDef> &fields);
+
+// Whether a Qt meta type id is one of the integer types (of any width, signed or not;
+// booleans are not integers here).
+bool IsIntegerType(int typeId);
 
 // The text of a value as fields show it: null gives the empty text; floats in their shortest
 // form with the decimal separator of the default locale (the system's unless set) ("1", "2,5");

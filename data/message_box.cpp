@@ -1,7 +1,5 @@
 #include "data/message_box.h"
 
-#include <QMessageBox>
-#include <QPushButton>
 #include <cstdio>
 
 QString MsgCaption(int kind) {
@@ -19,27 +17,6 @@ QString MsgCaption(int kind) {
   }
 }
 
-void QtMessageBoxes::show(const QString &text, int kind) {
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  switch (kind) {
-  case mkWarning:
-    icon = QMessageBox::Warning;
-    break;
-  case mkError:
-    icon = QMessageBox::Critical;
-    break;
-  case mkInformation:
-    icon = QMessageBox::Information;
-    break;
-  case mkConfirmation:
-    icon = QMessageBox::Question;
-    break;
-  }
-  QMessageBox box(icon, MsgCaption(kind), text);
-  box.addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
-  box.exec();
-}
-
 void StderrMessageBoxes::show(const QString &text, int kind) {
   const QByteArray line = (MsgCaption(kind) + QStringLiteral(": ") + text).toUtf8();
   std::fprintf(stderr, "%s\n", line.constData());
@@ -52,8 +29,8 @@ MessageBoxes *installed = nullptr;
 } // namespace
 
 MessageBoxes &CurrentMessageBoxes() {
-  static QtMessageBoxes qtBoxes;
-  return installed ? *installed : qtBoxes;
+  static StderrMessageBoxes stderrBoxes;
+  return installed ? *installed : stderrBoxes;
 }
 
 void SetMessageBoxes(MessageBoxes *boxes) { installed = boxes; }

@@ -10,19 +10,13 @@ enum MsgKind { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirmation = 3
 // "Varování", "CHYBA", "Informace" or "Potvrzení".
 QString MsgCaption(int kind);
 
-// Where message boxes go: a modal Qt box in the program, the log in headless mode, a
-// recorder in tests.
+// Where message boxes go: a modal Qt box in the program's window (app/qt_message_boxes.h), the
+// log in headless mode, a recorder in tests.
 class MessageBoxes {
 public:
   virtual ~MessageBoxes() = default;
   // Shows the text and returns when the operator has acknowledged it.
   virtual void show(const QString &text, int kind) = 0;
-};
-
-// Modal QMessageBox with the kind's icon and caption and one "Ok" button.
-class QtMessageBoxes : public MessageBoxes {
-public:
-  void show(const QString &text, int kind) override;
 };
 
 // Writes each box as one line to standard error, for runs without windows.
@@ -31,7 +25,7 @@ public:
   void show(const QString &text, int kind) override;
 };
 
-// The boxes in use: Qt boxes unless another sink was installed. Not owned.
+// The boxes in use: standard error unless another sink was installed. Not owned.
 MessageBoxes &CurrentMessageBoxes();
 void SetMessageBoxes(MessageBoxes *boxes);
 

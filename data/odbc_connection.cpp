@@ -229,17 +229,7 @@ ResultSet OdbcConnection::query(const QString &sql, const SqlParams &params) {
   qint64 affected = -1;
   ResultSet result = run(sql, params, &affected, true);
   // Mark the key of a single-table result, so that its rows can be edited.
-  QString table;
-  bool single = !result.fields.empty();
-  for (const FieldDef &field : result.fields) {
-    if (field.baseTable.isEmpty() ||
-        (!table.isEmpty() && table.compare(field.baseTable, Qt::CaseInsensitive) != 0)) {
-      single = false;
-      break;
-    }
-    table = field.baseTable;
-  }
-  if (single) {
+  if (const QString table = SingleBaseTable(result.fields); !table.isEmpty()) {
     // A key counts only when all its columns are in the result.
     const QStringList key = primaryKey(table);
     qsizetype present = 0;
@@ -329,9 +319,7 @@ ResultSet OdbcConnection::run(const QString &sql, const SqlParams &params, qint6
           size = qMax<SQLULEN>(1, bytes.size());
           data = bytes.data();
           capacity = length = bytes.size();
-        } else if (typeId == QMetaType::LongLong || typeId == QMetaType::Int ||
-                   typeId == QMetaType::UInt || typeId == QMetaType::Bool ||
-                   typeId == QMetaType::ULongLong) {
+        } else if (IsIntegerType(typeId) || typeId == QMetaType::Bool) {
           cType = SQL_C_SBIGINT;
           sqlType = SQL_BIGINT;
           data = &stmt.integers.emplace_back(param.toLongLong());

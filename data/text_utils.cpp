@@ -84,6 +84,8 @@ QString AppPath() {
   return folder;
 }
 
+QString LogFolder() { return AppPath() + QStringLiteral("LOGS/"); }
+
 QString AddBackslash(const QString &s) {
   if (s.isEmpty() || s.endsWith(u'/'))
     return s;

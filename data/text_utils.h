@@ -16,6 +16,8 @@ QString AppPath();
 QString ExecutableFolderAsProgramFolder(const QString &exeDir);
 // Fixes the program folder (an empty text restores the automatic choice).
 void SetProgramFolder(const QString &folder);
+// The folder of the program's logs: LOGS/ in the program folder, ending in "/".
+QString LogFolder();
 
 // s with "/" appended, unless s is empty or already ends in "/".
 QString AddBackslash(const QString &s);

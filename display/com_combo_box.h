@@ -1,9 +1,9 @@
 #pragma once
 
+#include "display/com_port.h"
+
 #include <QComboBox>
 #include <QPointer>
-
-class TComPort;
 
 // Which setting of the linked port the box chooses.
 enum TComProperty { cpNone, cpPort };

@@ -1,5 +1,12 @@
 #pragma once
 
+// The customer display on Linux, by the names the program uses:
+//   TDisplayPok   the display's protocol (clear, write a line) over a TComPort
+//   TComPort      a serial port: POSIX termios on /dev/<name> (a name with "/" is a path),
+//                 through SerialDevice, whose one implementation is posix_serial_port.cpp
+//   EnumComPorts  the machine's serial ports: /sys/class/tty entries with a device link
+//   TComComboBox  the port list control, a widget library of its own (hlasatel_display_controls)
+
 #include "display/com_port.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "settings/control_property.h"
 
+#include "data/field.h"
 #include "settings/setting_value.h"
 
 #include <QMetaEnum>
@@ -11,25 +12,6 @@ QMetaProperty findProperty(const QObject *control, const QString &name) {
   const QMetaObject *meta = control->metaObject();
   const int index = meta->indexOfProperty(name.toLatin1().constData());
   return index < 0 ? QMetaProperty() : meta->property(index);
-}
-
-bool isIntegerType(int typeId) {
-  switch (typeId) {
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::Long:
-  case QMetaType::ULong:
-  case QMetaType::LongLong:
-  case QMetaType::ULongLong:
-  case QMetaType::Short:
-  case QMetaType::UShort:
-  case QMetaType::Char:
-  case QMetaType::SChar:
-  case QMetaType::UChar:
-    return true;
-  default:
-    return false;
-  }
 }
 
 } // namespace
@@ -65,7 +47,7 @@ void WriteControlProperty(QObject *control, const QString &name, const QString &
     value = ok ? number : SettingValue(text).toInteger();
   } else if (property.typeId() == QMetaType::Bool) {
     value = SettingValue(text).toBoolean();
-  } else if (isIntegerType(property.typeId())) {
+  } else if (IsIntegerType(property.typeId())) {
     value = SettingValue(text).toInteger();
   } else {
     value = text;

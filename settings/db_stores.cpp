@@ -1,23 +1,18 @@
 #include "settings/db_stores.h"
 
 #include "data/ado_query_x.h"
+#include "data/field.h"
 #include "data/format.h"
 #include "settings/nastaveni_item.h"
 
 SettingValue SettingFromField(const QVariant &value) {
   if (!value.isValid() || value.isNull())
     return SettingValue::null();
-  switch (value.typeId()) {
-  case QMetaType::LongLong:
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::ULongLong:
+  if (IsIntegerType(value.typeId()))
     return SettingValue(value.toLongLong());
-  case QMetaType::Bool:
+  if (value.typeId() == QMetaType::Bool)
     return SettingValue(value.toBool());
-  default:
-    return SettingValue(ValueText(value));
-  }
+  return SettingValue(ValueText(value));
 }
 
 QVariant FieldFromSetting(const SettingValue &value) {

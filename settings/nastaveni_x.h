@@ -1,5 +1,13 @@
 #pragma once
 
+// The settings on Linux, by the names the program uses:
+//   TNastaveniX     the settings collection: items bound to control properties, loaded and saved
+//   IniStore        Hlasatel.ini in the program folder, read and written in code page 1250
+//   RegistryStore   a folder tree under $XDG_CONFIG_HOME/hlasatel/registry/, one folder a key
+//                   and a small JSON file of its values (settings/registry_key.h)
+//   DataFileStore   the scrambled record file (settings/data_file.h)
+//   DatabaseRowStore  a row of a database table, over the data layer's ODBC connection
+
 #include "settings/nastaveni_item.h"
 
 #include <QObject>

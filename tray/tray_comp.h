@@ -1,5 +1,10 @@
 #pragma once
 
+// The tray on Linux, by the names the program uses:
+//   TTrayComp        a QSystemTrayIcon (the desktop's StatusNotifier or XEmbed tray)
+//   SetSkipTaskbar   the _NET_WM_STATE_SKIP_TASKBAR hint of an X11 window (x11_taskbar.cpp);
+//                    nothing on other platforms
+
 #include <QIcon>
 #include <QObject>
 #include <QPointer>

@@ -78,18 +78,4 @@ TEST(AnnounceRules, PhrasePlanWordsPausesAndVariants) {
   EXPECT_TRUE(PhrasePlan("", false).empty());
 }
 
-TEST(AnnounceRules, CodeFromReader) {
-  const struct {
-    int typ;
-    const char *reversed, *code;
-  } cases[] = {
-      {0, "0987654321", "87654321"},   // chip: last 8 of the reversed code
-      {0, "4321", "4321"},             // shorter chip code used whole
-      {1, "0987654321", "0987654321"}, // bar code used whole
-      {2, "", ""},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(CodeFromReader(c.typ, c.reversed), c.code) << c.reversed;
-}
-
 } // namespace

@@ -8,12 +8,15 @@
 #include "sound_capture.h"
 
 #include "data/text_utils.h"
+#include "reader/hook_events.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,6 +192,14 @@ TEST_F(AnnounceTest, StoredFilePlaysFromTheGrid) {
 
 namespace {
 
+// A chip read in another program, as the system-wide key sources bring it: ";" and the digits
+// in the order the reader sends them.
+void ReadChipElsewhere(const QString &sent) {
+  QCoreApplication::postEvent(QCoreApplication::instance(), new HookEvent(186));
+  for (QChar digit : sent)
+    QCoreApplication::postEvent(QCoreApplication::instance(), new HookEvent(digit.unicode()));
+}
+
 TEST_F(AnnounceTest, MainWindowReaderHandlerAndSettings) {
   QFile(home.filePath("a.mp3")).open(QIODevice::WriteOnly);
   Tdat dat;
@@ -205,11 +216,12 @@ TEST_F(AnnounceTest, MainWindowReaderHandlerAndSettings) {
   EXPECT_EQ(window.actSaveIni->toolTip(), "Uložit nastavení");
 
   // A chip read of ten characters: reversed, its last eight are the code.
-  TZaznam read;
-  read.Typ = 0;
-  read.KodObraceny = "90" + CanteenWorld::chipB; // "9011112222"
-  window.klavPrecteno(read);
-  EXPECT_EQ(window.lRead->text(), "90" + CanteenWorld::chipB);
+  QString sent = "90" + CanteenWorld::chipB; // "9011112222" as the label shows it
+  std::reverse(sent.begin(), sent.end());
+  ReadChipElsewhere(sent);
+  // The label shows the read, and by then the key's handler has announced it.
+  ASSERT_TRUE(
+      ProcessEventsUntil([&] { return window.lRead->text() == "90" + CanteenWorld::chipB; }));
   EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
   EXPECT_TRUE(window.dbgVoice->isEnabled());
 
@@ -218,7 +230,8 @@ TEST_F(AnnounceTest, MainWindowReaderHandlerAndSettings) {
   QStringList items = broken.items();
   items[scGetObjednavky] = QStringLiteral("#Get Objednavky\r\nselect nonsense from nowhere '%0:s'");
   dat.sc.SetStrings(TStrs(items));
-  window.klavPrecteno(read);
+  ReadChipElsewhere(sent);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !boxes.boxes.empty(); }));
   EXPECT_EQ(boxes.boxes.size(), 1u);
   EXPECT_TRUE(window.dbgVoice->isEnabled());
   EXPECT_TRUE(dat.TimerCountsOn);

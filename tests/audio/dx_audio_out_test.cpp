@@ -1,3 +1,4 @@
+#include "audio/dx_audio_in.h"
 #include "audio/dx_audio_out.h"
 #include "audio/mp3_in.h"
 #include "audio/sync_call.h"
@@ -165,6 +166,31 @@ TEST(AudioDevices, ListStartsWithTheDefaultDeviceWithoutNullOrRepeats) {
   }
 }
 
+// A device name the sound system does not know: both directions say why in its words.
+TEST(AudioDevices, UnknownDeviceFailsWithTheSoundSystemsReason) {
+  const QStringList unknown{QStringLiteral("hlasatel_no_such_device")};
+  const QString expected =
+      QStringLiteral("Failed to create DirectSound device: No such file or directory");
+  MemoryInput input(Ramp16(100, 1), 16, 1, 8000);
+  TDXAudioOut out;
+  out.UseDevices(CreateSystemPlaybackDevice, unknown);
+  out.SetInput(&input);
+  try {
+    out.RunBlocking();
+    ADD_FAILURE() << "played on an unknown device";
+  } catch (const EAuException &e) {
+    EXPECT_EQ(e.message(), expected);
+  }
+  TDXAudioIn in;
+  in.UseDevices(CreateSystemCaptureDevice, unknown);
+  try {
+    in.Open();
+    ADD_FAILURE() << "captured from an unknown device";
+  } catch (const EAuException &e) {
+    EXPECT_EQ(e.message(), expected);
+  }
+}
+
 TEST(ScriptedPlayback, LatencyDecidesTheRingAndThePolling) {
   struct Case {
     uint32_t rate;
@@ -309,7 +335,7 @@ TEST(ScriptedPlayback, DeviceFailuresKeepTheSystemsTextsAndCloseTheInput) {
   const Case cases[] = {
       {16, 16, 0, 0, "Invalid device number"},
       {1, -1, 0, 0, "Invalid device number"},
-      {1, 0, -ENOENT, 0, "Failed to create DirectSound device"},
+      {1, 0, -ENOENT, 0, "Failed to create DirectSound device: No such file or directory"},
       {1, 0, 0, -EINVAL, "Failed to create DirectSound bufferFFFFFFEA"},
   };
   ManualClock clock;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 // Records message boxes instead of showing them, while it lives.
@@ -38,3 +39,7 @@ public:
 
 // The environment variable's value; the test fails (and returns empty) when it is unset.
 QString RequiredEnv(const char *name);
+
+// Lets queued events through until the condition holds or the time is up; the condition's
+// final value.
+bool ProcessEventsUntil(const std::function<bool()> &condition, int ms = 5000);

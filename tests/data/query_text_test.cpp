@@ -80,6 +80,9 @@ TEST(ValueText, ReadsEachTypeAsFieldsShowIt) {
       {QVariant(QStringLiteral(" 17 ")), " 17 ", 17},
       {QVariant(QDate(2010, 9, 1)), "2010-09-01", -1},
       {QVariant(QTime(10, 15)), "10:15:00", -1},
+      {QVariant(true), "true", 1},
+      {QVariant(short(-7)), "-7", -7},
+      {QVariant(4000000000u), "4000000000", 4000000000},
   };
   const QLocale saved;
   QLocale::setDefault(QLocale::c());
@@ -94,6 +97,32 @@ TEST(ValueText, ReadsEachTypeAsFieldsShowIt) {
   EXPECT_EQ(ValueAs(QStringLiteral("12"), FieldType::Integer), QVariant(qint64(12)));
   EXPECT_EQ(ValueAs(QStringLiteral("2024-02-29"), FieldType::Date), QVariant(QDate(2024, 2, 29)));
   EXPECT_THROW(ValueAs(QStringLiteral("2024-02-30"), FieldType::Date), EDatabaseError);
+}
+
+// Only a result whose every column comes from one table can be edited and keyed.
+TEST(SingleBaseTable, NamesTheTableEveryColumnComesFrom) {
+  const auto columns = [](std::initializer_list<const char *> tables) {
+    std::vector<FieldDef> fields;
+    for (const char *table : tables) {
+      FieldDef field;
+      field.name = QStringLiteral("c");
+      field.baseTable = QString::fromUtf8(table);
+      fields.push_back(field);
+    }
+    return fields;
+  };
+  const struct {
+    std::vector<FieldDef> fields;
+    const char *table;
+  } cases[] = {
+      {columns({}), ""},
+      {columns({"tsnd", "tsnd"}), "tsnd"},
+      {columns({"tsnd", "TSND"}), "TSND"}, // letter case aside, one table
+      {columns({"tsnd", ""}), ""},         // a computed column
+      {columns({"tobjednavky", "tchody"}), ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(SingleBaseTable(c.fields), QString::fromUtf8(c.table)) << c.table;
 }
 
 TEST(SqlStringContents, EscapesWhatCouldEndTheLiteral) {

@@ -155,6 +155,7 @@ TEST(ProgramFolder, FollowsTheOverrideThenTheEnvironment) {
   QTemporaryDir dir;
   SetProgramFolder(dir.path());
   EXPECT_EQ(AppPath(), dir.path() + "/");
+  EXPECT_EQ(LogFolder(), dir.path() + "/LOGS/");
   SetProgramFolder(QString());
   qputenv("HLASATEL_HOME", dir.path().toUtf8());
   EXPECT_EQ(AppPath(), dir.path() + "/");
