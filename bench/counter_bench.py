@@ -3,9 +3,12 @@
 standard input, against the naive shell announcer (bench/naive_announcer.sh), alternating run
 by run on the same database, each with its own display pseudo-terminal and the same sound
 device, which plays in real time (bench/paced_pcm.c). Then Hlasatel left alone: wake-ups,
-processor time and memory. Prints one JSON object of raw figures (milliseconds).
+processor time and memory; then, with --announce-bench, the same codes in process with the
+display behind a 9600 bit/s line (a pseudo-terminal alone takes bytes at once). Prints one
+JSON object of raw figures (milliseconds).
 
   counter_bench.py --hlasatel BIN --announcer SCRIPT --work DIR --sound-log FILE [--rounds N]
+                   [--announce-bench BIN]
 
 Expects the environment of scripts/services/db.sh (HLASATEL_DB_*), and ALSA_CONFIG_PATH naming
 the paced device as the default one, logging to --sound-log.
@@ -210,6 +213,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--hlasatel", required=True)
     parser.add_argument("--announcer", required=True)
+    parser.add_argument("--announce-bench", help="bench_announce: the display at 9600 bit/s")
     parser.add_argument("--work", required=True)
     parser.add_argument("--sound-log", required=True)
     parser.add_argument("--rounds", type=int, default=10)
@@ -266,6 +270,13 @@ def main():
         hlasatel["process"].wait(10)
     except subprocess.TimeoutExpired:
         hlasatel["process"].kill()
+    if args.announce_bench:
+        # The same codes through the data module in process, its display behind a paced line.
+        out = subprocess.run([args.announce_bench, home, args.sound_log] +
+                             [code for code, _ in codes] * max(1, args.rounds // len(codes)),
+                             capture_output=True, text=True, timeout=900)
+        err.write(out.stderr)
+        results["in_process"] = json.loads(out.stdout) if out.returncode == 0 else None
     print(json.dumps(results))
 
 

@@ -88,11 +88,14 @@ static snd_pcm_sframes_t PacedPointer(snd_pcm_ioplug_t *io) {
   if (io->state == SND_PCM_STATE_RUNNING || io->state == SND_PCM_STATE_DRAINING) {
     const uint64_t now = NowNs();
     uint64_t played = p->base + (now - p->startNs) * io->rate / 1000000000u;
-    if (played > p->taken) {
-      /* Ran dry: like a card, it plays on from where the next frames are written. */
+    if (played >= p->taken) {
       played = p->taken;
       p->base = played;
       p->startNs = now;
+      p->played = played;
+      /* Ran dry while running: an underrun, as a card reports it. Draining ends here. */
+      if (io->state == SND_PCM_STATE_RUNNING)
+        return -EPIPE;
     }
     p->played = played;
   }

@@ -15,7 +15,7 @@ fi
 
 bash scripts/setup.sh >/dev/null
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-nice cmake --build build --target hlasatel bench_mp3 bench_data bench_record \
+nice cmake --build build --target hlasatel bench_mp3 bench_data bench_record bench_announce \
   asound_module_pcm_hlasatel_paced >/dev/null
 
 run=$root/build/bench-run
@@ -54,6 +54,7 @@ set +a
 python3 scripts/demo/voice_clips.py "$run/clips" mariadb --no-defaults -S "$HLASATEL_DB_SOCKET" \
   -uroot "$HLASATEL_DB_NAME" >/dev/null
 python3 bench/counter_bench.py --hlasatel build/app/hlasatel --announcer bench/naive_announcer.sh \
-  --work "$run" --sound-log "$run/sound.log" --rounds "$rounds" >"$run/counter.json"
+  --work "$run" --sound-log "$run/sound.log" --rounds "$rounds" \
+  --announce-bench build/bench/bench_announce >"$run/counter.json"
 
 python3 bench/bench_table.py "$run"
