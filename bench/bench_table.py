@@ -100,11 +100,11 @@ def main():
     decode, mpg123 = gbench(mp3, "BM_MP3InDecode"), gbench(mp3, "BM_Mpg123Program")
     if decode and mpg123:
         rows.append(("MP3 decode of a 120 s clip, ms", f"{decode['ms']:.0f}",
-                     f"{mpg123['ms']:.0f} mpg123", f"{1 / decode['vs_mpg123']:.2f}×", "≤ 1.0×"))
+                     f"{mpg123['ms']:.0f} mpg123", f"{decode['ms'] / mpg123['ms']:.2f}×", "≤ 1.0×"))
     encode, lame = gbench(mp3, "BM_MP3OutEncode"), gbench(mp3, "BM_LameProgram")
     if encode and lame:
         rows.append(("MP3 encode of a 120 s clip, ms", f"{encode['ms']:.0f}",
-                     f"{lame['ms']:.0f} lame", f"{1 / encode['vs_lame']:.2f}×", "≤ 1.0×"))
+                     f"{lame['ms']:.0f} lame", f"{encode['ms'] / lame['ms']:.2f}×", "≤ 1.0×"))
 
     header = ("", "Hlasatel: median (range)", "reference", "ratio", "goal")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(5)]

@@ -176,6 +176,9 @@ def announce(program, code, clips, sound):
     # Quiet for longer than any wait of an announcement: the last wait and the marking are over.
     while done and time.monotonic_ns() - sound.events_after(t0)[-1][1] < 1.5e9:
         time.sleep(0.1)
+    program["announced"] = program.get("announced", 0) + 1
+    if "finished" in program:
+        wait_until(lambda: program["finished"]() >= program["announced"], 60)
     played = sound.clips_after(t0)
     if not done or len(played) != clips:
         print(f"{program['name']}: {len(played)} clips instead of {clips} for {code}",
@@ -233,12 +236,15 @@ def main():
         ini.write("[Setup]\nKusPol=0\nKusPolF=#ident#\nFormat=#ident# - - #pocet# $ks\n"
                   f"DataSource={os.environ['HLASATEL_DB_DSN']}\nVydFormat=jizvydano - #ident#\n"
                   f"CipKod=\nDispCom={hlasatel_display.path}\nUseDisp=1\nTermid=0\n")
-    err = open(os.path.join(args.work, "programs.err"), "w")
+    err = open(os.path.join(args.work, "programs.err"), "w", buffering=1)
     hlasatel = {"name": "hlasatel", "display": hlasatel_display, "process": subprocess.Popen(
         [args.hlasatel, "--home", home, "--headless"], stdin=subprocess.PIPE, stderr=err)}
     peer = {"name": "peer", "display": peer_display, "process": subprocess.Popen(
         ["bash", args.announcer, peer_display.path] + mariadb_command(),
         stdin=subprocess.PIPE, stderr=err)}
+    # The naive announcer says when it is done with a code (on standard error).
+    errors = os.path.join(args.work, "programs.err")
+    peer["finished"] = lambda: open(errors).read().count("done ")
     time.sleep(3)  # start-up and the greeting
 
     results = {"hlasatel": [], "peer": []}

@@ -47,34 +47,41 @@ const QString &ClipPath() {
 // The PCM the clip was made from.
 QString WavPath() { return QFileInfo(ClipPath()).path() + "/long.wav"; }
 
-// Wall time of the mpg123 program decoding the clip without output, best of three.
+// Wall time of one run of a program, in seconds.
+double RunSeconds(const QString &program, const QStringList &arguments) {
+  QElapsedTimer timer;
+  timer.start();
+  QProcess p;
+  p.start(program, arguments);
+  p.waitForFinished(300000);
+  return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The best of three runs: the reference that our code is compared with.
+double BestOfThree(const QString &program, const QStringList &arguments) {
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i)
+    best = std::min(best, RunSeconds(program, arguments));
+  return best;
+}
+
+// Runs the program once per iteration; its speed against the clip's play time.
+void TimeProgram(benchmark::State &state, const QString &program, const QStringList &arguments) {
+  double seconds = 0;
+  for (auto _ : state)
+    seconds += RunSeconds(program, arguments);
+  state.counters["audio_x_realtime"] = ClipSeconds / (seconds / double(state.iterations()));
+}
+
+// The mpg123 program decoding the clip without output.
+QStringList Mpg123Arguments() { return {"-q", "-t", ClipPath()}; }
+
 double Mpg123Seconds() {
-  static const double seconds = [] {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-      QElapsedTimer timer;
-      timer.start();
-      QProcess p;
-      p.start("mpg123", {"-q", "-t", ClipPath()});
-      p.waitForFinished(300000);
-      best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
-  }();
+  static const double seconds = BestOfThree("mpg123", Mpg123Arguments());
   return seconds;
 }
 
-void BM_Mpg123Program(benchmark::State &state) {
-  QElapsedTimer timer;
-  timer.start();
-  for (auto _ : state) {
-    QProcess p;
-    p.start("mpg123", {"-q", "-t", ClipPath()});
-    p.waitForFinished(300000);
-  }
-  const double perClip = double(timer.nsecsElapsed()) / 1e9 / double(state.iterations());
-  state.counters["audio_x_realtime"] = ClipSeconds / perClip;
-}
+void BM_Mpg123Program(benchmark::State &state) { TimeProgram(state, "mpg123", Mpg123Arguments()); }
 BENCHMARK(BM_Mpg123Program)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_MP3InDecode(benchmark::State &state) {
@@ -149,31 +156,13 @@ QStringList LameArguments(const QString &out) {
 }
 
 double LameSeconds() {
-  static const double seconds = [] {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-      QElapsedTimer timer;
-      timer.start();
-      QProcess p;
-      p.start("lame", LameArguments(QFileInfo(ClipPath()).path() + "/lame.mp3"));
-      p.waitForFinished(300000);
-      best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
-  }();
+  static const double seconds =
+      BestOfThree("lame", LameArguments(QFileInfo(ClipPath()).path() + "/lame.mp3"));
   return seconds;
 }
 
 void BM_LameProgram(benchmark::State &state) {
-  QElapsedTimer timer;
-  timer.start();
-  for (auto _ : state) {
-    QProcess p;
-    p.start("lame", LameArguments(QFileInfo(ClipPath()).path() + "/lame.mp3"));
-    p.waitForFinished(300000);
-  }
-  const double perClip = double(timer.nsecsElapsed()) / 1e9 / double(state.iterations());
-  state.counters["audio_x_realtime"] = ClipSeconds / perClip;
+  TimeProgram(state, "lame", LameArguments(QFileInfo(ClipPath()).path() + "/lame.mp3"));
 }
 BENCHMARK(BM_LameProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
