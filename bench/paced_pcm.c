@@ -25,12 +25,12 @@
 
 typedef struct {
   snd_pcm_ioplug_t io;
-  int timer;            /* fires every period, for callers that poll */
-  char *log;            /* may be NULL */
-  uint64_t startNs;     /* when `base` frames had been played */
-  uint64_t base;        /* frames played at startNs */
-  uint64_t taken;       /* frames written since prepare */
-  uint64_t played;      /* frames played since prepare */
+  int timer;        /* fires every period, for callers that poll */
+  char *log;        /* may be NULL */
+  uint64_t startNs; /* when `base` frames had been played */
+  uint64_t base;    /* frames played at startNs */
+  uint64_t taken;   /* frames written since prepare */
+  uint64_t played;  /* frames played since prepare */
 } Paced;
 
 static uint64_t NowNs(void) {
