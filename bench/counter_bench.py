@@ -87,6 +87,8 @@ class SoundLog:
         """(start, stop) of every playback after t0; stop None while it plays."""
         clips = []
         for kind, t in self.events_after(t0):
+            if kind == "start" and clips and clips[-1][1] is None:
+                continue  # started again after an underrun: the same clip
             if kind == "start":
                 clips.append([t, None])
             elif kind == "stop" and clips and clips[-1][1] is None:
@@ -131,9 +133,8 @@ def phrase(meals, seconds):
 
 
 def diners(count):
-    """Chip codes of diners with two meals with clips today and no buffet receipt (the naive
-    announcer knows no buffet), and those meals. (With three meals Hlasatel was heard to play
-    one clip more than this script expects; not explained yet.)"""
+    """Chip codes of diners with two or three meals with clips today and no buffet receipt
+    (the naive announcer knows no buffet), and those meals."""
     rows = sql("""
         select tc.cipkod, tobj.kusu, tsn.ident
         from tobjednavky tobj join tchody tch on tobj.chod_id = tch.chod_id
@@ -150,7 +151,7 @@ def diners(count):
     for row in rows.splitlines():
         code, pieces, ident = row.split("\t")
         meals.setdefault(code, []).append((int(pieces), ident))
-    chosen = [(c, m) for c, m in meals.items() if len(m) == 2]
+    chosen = [(c, m) for c, m in meals.items() if 2 <= len(m) <= 3]
     return chosen[:count]
 
 

@@ -5,6 +5,8 @@
  * Every start and stop is appended to the file named by the "log" setting, one line each:
  *   start <CLOCK_MONOTONIC ns> <rate> <channels>
  *   stop <CLOCK_MONOTONIC ns> <frames taken since the start>
+ * Running dry while playing is an underrun, as on a card; the program's restart after it logs
+ * a second start without a stop before it.
  *
  * ALSA configuration:
  *   pcm_type.hlasatel_paced { lib "/path/to/libasound_module_pcm_hlasatel_paced.so" }
