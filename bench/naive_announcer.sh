@@ -14,7 +14,9 @@ trap 'rm -rf "$clips"' EXIT
 
 "${mariadb[@]}" --batch --skip-column-names -e "select ident, hex(snd) from tsnd where snd is not null" |
   while IFS=$'\t' read -r ident hex; do
-    printf '%s' "$hex" | xxd -r -p >"$clips/$ident.mp3"
+    printf '%s' "$hex" |
+      python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.stdin.read()))' \
+        >"$clips/$ident.mp3"
   done
 
 play() {
