@@ -53,9 +53,3 @@ std::vector<PhraseStep> PhrasePlan(const QString &text, bool continues) {
   }
   return steps;
 }
-
-QString CodeFromReader(int typ, const QString &kodObraceny) {
-  if (typ == 0 && kodObraceny.size() > 8)
-    return kodObraceny.right(8);
-  return kodObraceny;
-}

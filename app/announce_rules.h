@@ -38,7 +38,3 @@ struct PhraseStep {
 // the very last of a pass (continues false) tried as its "_v" variant first. Words are
 // trimmed of blanks and control characters; an empty word stays an (empty) identifier.
 std::vector<PhraseStep> PhrasePlan(const QString &text, bool continues);
-
-// The code that the announcement looks up for a reader record: a chip (type 0) gives the
-// last 8 characters of its reversed code, other readers the whole reversed code.
-QString CodeFromReader(int typ, const QString &kodObraceny);

@@ -180,3 +180,8 @@ void TAuConverter::JumpBy(int permille) {
   if (FInput)
     FInput->JumpBy(permille);
 }
+
+void TAuConverter::Interrupt() {
+  if (FInput)
+    FInput->Interrupt();
+}

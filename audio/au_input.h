@@ -34,6 +34,10 @@ public:
   virtual void ResumeSource() {}
   virtual void JumpBy(int permille) { (void)permille; }
   virtual void SetKeepBitsMarker(bool keep) { FKeepBitsMarker = keep; }
+  // Asks a read that is waiting for a device to give up and deliver the end, so that a run
+  // being stopped need not wait for sound that has not been captured yet. Safe from any thread;
+  // the next Open reads normally again. Inputs that never wait ignore it.
+  virtual void Interrupt() {}
 
   void LockData() { FDataLock.lock(); }
   void UnlockData() { FDataLock.unlock(); }
@@ -110,6 +114,7 @@ public:
   void PauseSource() override;
   void ResumeSource() override;
   void JumpBy(int permille) override;
+  void Interrupt() override;
 
 protected:
   // Forgets the input when it is destroyed.

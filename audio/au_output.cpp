@@ -191,6 +191,9 @@ void TAuOutput::Stop(bool Async) {
         QStringLiteral("You are trying to stop this thread from the thread itself!"));
   FWorker->FReportDone = Async;
   FWorker->FStopAsked = true;
+  // A step waiting for the capture would otherwise hold the stop for a whole block of sound.
+  if (FInput)
+    FInput->Interrupt();
   if (Async)
     return;
   FDispatcher->Mute(this);

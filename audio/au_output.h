@@ -97,6 +97,8 @@ protected:
   virtual void BeginOutput() = 0;
 
   void FinishRun();
+  // True once a Stop has asked the worker's run to end; a long step checks it between reads.
+  bool StopRequested() const { return FWorker->FStopAsked; }
   void SetErrorText(const QString &text);
   // Queues `handler` (if assigned) for the GUI thread, with this output as Sender.
   void PostCall(const TAuNotifyEvent &handler);

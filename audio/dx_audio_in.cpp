@@ -8,6 +8,8 @@
 namespace {
 // A device that delivers nothing for this long counts as failed, so a read never waits forever.
 constexpr uint32_t StallMs = 2000;
+// How often a wait for the device looks for an Interrupt.
+constexpr uint32_t InterruptCheckMs = 5;
 
 QString DeviceError(long code) {
   return QStringLiteral("Input failed: DirectSound error 0x%1").arg(qulonglong(-code), 0, 16);
@@ -47,6 +49,7 @@ void TDXAudioIn::DoOpen() {
   FChunkEnd = 0;
   FChunkStart = 1;
   FBytesDelivered = 0;
+  FInterrupted = false;
   FFrameBytes = uint16_t(FChannels * FBits / 8);
   FTotalBytes = FSamplesToRead > 0 ? FSamplesToRead * FFrameBytes : -1;
   FInUse = true;
@@ -102,13 +105,26 @@ void TDXAudioIn::DoClose() {
   FInUse = false;
 }
 
+void TDXAudioIn::Interrupt() { FInterrupted = true; }
+
+bool TDXAudioIn::WaitPoll(uint32_t ms) {
+  // In short slices, so that an Interrupt is noticed within a few milliseconds.
+  for (uint32_t slept = 0; slept < ms && !FInterrupted;) {
+    const uint32_t slice = std::min(ms - slept, InterruptCheckMs);
+    Sleep(slice);
+    slept += slice;
+  }
+  return !FInterrupted;
+}
+
 void TDXAudioIn::FillChunk() {
   FChunkStart = 0;
   FChunkEnd = 0;
   const uint32_t pollMs = std::max<uint32_t>(FPollingInterval, 1);
   uint32_t waited = 0;
   for (;;) {
-    Sleep(pollMs);
+    if (!WaitPoll(pollMs))
+      return;
     waited += pollMs;
     long avail = FDevice->Available();
     if (avail == -EPIPE || avail == -ESTRPIPE) {
@@ -148,8 +164,14 @@ void TDXAudioIn::DoRead(uint8_t *&buffer, uint32_t &bytes) {
     bytes = 0;
     return;
   }
-  if (FChunkStart >= FChunkEnd)
+  if (FChunkStart >= FChunkEnd) {
     FillChunk();
+    if (FChunkEnd == 0) { // interrupted: this run's capture is over
+      buffer = nullptr;
+      bytes = 0;
+      return;
+    }
+  }
   bytes = std::min<uint32_t>(bytes, uint32_t(FChunkEnd - FChunkStart));
   if (FTotalBytes > 0)
     bytes = uint32_t(std::min<int64_t>(bytes, FTotalBytes - FBytesDelivered));

@@ -5,6 +5,7 @@
 #include "audio/sound_device.h"
 
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
   // Called in the reading thread when the device's ring overflowed and captured sound was lost.
   TOverrunEvent OnOverrun;
 
+  // A read waiting for the device returns the end at once, until the next Open.
+  void Interrupt() override;
+
 protected:
   void DoOpen() override;
   void DoClose() override;
@@ -61,8 +65,11 @@ protected:
 private:
   void OpenDevice();
   void CloseDevice();
-  // Waits for captured frames and fills the chunk buffer with them.
+  // Waits for captured frames and fills the chunk buffer with them; leaves it empty when
+  // interrupted.
   void FillChunk();
+  // Sleeps one poll; false when interrupted.
+  bool WaitPoll(uint32_t ms);
 
   uint32_t FLatency = 100;
   int64_t FSamplesToRead = -1;
@@ -82,4 +89,5 @@ private:
   uint32_t FCaptureBytes = 0;
   std::vector<uint8_t> FChunk;
   uint32_t FOverruns = 0;
+  std::atomic<bool> FInterrupted{false};
 };

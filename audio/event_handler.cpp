@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <pthread.h>
 
 namespace {
 std::mutex instanceLock;
@@ -33,10 +34,16 @@ void TEventHandler::Release() {
 
 TEventHandler::TEventHandler() {
   FThread = std::thread([this] { Execute(); });
+  // Named, so that it can be told apart in tools such as top -H.
+  pthread_setname_np(FThread.native_handle(), "hlasatel-events");
 }
 
 TEventHandler::~TEventHandler() {
-  FTerminated = true;
+  {
+    // Under the lock, so the thread cannot miss it between its check and its wait.
+    std::lock_guard<std::mutex> lock(FQueueLock);
+    FTerminated = true;
+  }
   FWake.notify_all();
   // The thread may be waiting for the GUI thread to run one of its calls.
   WaitServingCalls([this] { return FFinished.load(); });
@@ -84,10 +91,10 @@ void TEventHandler::Execute() {
     TAuEvent event;
     {
       std::unique_lock<std::mutex> lock(FQueueLock);
-      if (FQueue.empty()) {
-        FWake.wait_for(lock, std::chrono::milliseconds(100));
-        continue;
-      }
+      // No timed wake-ups: an idle program should not keep the processor busy.
+      FWake.wait(lock, [this] { return FTerminated || !FQueue.empty(); });
+      if (FTerminated)
+        break;
       event = std::move(FQueue.front());
       FQueue.pop_front();
       FCurrentSender = event.Sender;

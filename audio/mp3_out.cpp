@@ -11,8 +11,8 @@
 
 namespace {
 
-// A step hands what it has gathered to the encoder after this long, so a Stop is served soon
-// even while the stage in front hands out one frame per skipped block.
+// A step hands what it has gathered to the encoder after this long, so that the file keeps
+// growing while the stage in front hands out one frame per skipped block.
 constexpr auto StepTimeLimit = std::chrono::milliseconds(250);
 
 // TagLib's C interface, loaded when present: recordings are complete without it.
@@ -198,7 +198,8 @@ bool TMP3Out::OutputStep(bool Abort) {
     }
     std::memcpy(FChunk.data() + filled, buffer, bytes);
     filled += bytes;
-    if (std::chrono::steady_clock::now() >= deadline)
+    // A Stop must not wait for the rest of the chunk.
+    if (StopRequested() || std::chrono::steady_clock::now() >= deadline)
       break;
   }
   if (filled == FPending && ended)

@@ -1,6 +1,7 @@
 #include "display/com_port.h"
 
 #include "display/serial_device.h"
+#include "display/serial_writer.h"
 
 #include <QDebug>
 
@@ -34,38 +35,53 @@ void TComPort::Open() {
   // An empty name would open the folder /dev.
   if (port_.isEmpty())
     throw EComPort(CE_OpenFailed, ENOENT, port_);
-  auto device = CreateSerialDevice();
+  auto device = deviceFactory_ ? deviceFactory_() : CreateSerialDevice();
   if (const int error = device->open(ComPortDevicePath(port_)))
     throw EComPort(CE_OpenFailed, error, port_);
   if (const int error = device->applySettings(*this))
     throw EComPort(CE_SetStateFailed, error, port_); // the device closes as it goes
-  device_ = std::move(device);
+  writer_ = std::make_unique<SerialWriter>(std::move(device));
+}
+
+void TComPort::UseDeviceFactory(SerialDeviceFactory factory) {
+  deviceFactory_ = std::move(factory);
 }
 
 void TComPort::Close() {
   if (!Connected())
     return;
-  const int error = device_->purge();
-  device_.reset();
+  const int error = writer_->Purge();
+  writer_.reset();
   if (error)
     throw EComPort(CE_PurgeFailed, error, port_);
 }
 
-bool TComPort::DeviceHungUp() const { return device_ && device_->hungUp(); }
+bool TComPort::DeviceHungUp() const { return writer_ && writer_->HungUp(); }
 
-void TComPort::CloseQuietly() { device_.reset(); }
+void TComPort::CloseQuietly() { writer_.reset(); }
 
 int TComPort::WriteText(const QByteArray &bytes) {
   if (bytes.isEmpty())
     return 0;
+  QueueText(bytes);
+  writer_->WaitIdle();
+  RaiseWriteFailure();
+  return int(bytes.size());
+}
+
+void TComPort::QueueText(const QByteArray &bytes) {
+  if (bytes.isEmpty())
+    return;
   if (!Connected())
     throw EComPort(CE_WriteFailed, EBADF, port_);
+  RaiseWriteFailure();
   const TComTimeouts &t = Timeouts;
   const bool limited = t.WriteTotalMultiplier > 0 || t.WriteTotalConstant > 0;
   const qint64 limit = qint64(t.WriteTotalMultiplier) * bytes.size() + t.WriteTotalConstant;
-  qsizetype written = 0;
-  if (const int error =
-          device_->write(bytes, limited ? int(std::min<qint64>(limit, INT_MAX)) : -1, &written))
+  writer_->Queue(bytes, limited ? int(std::min<qint64>(limit, INT_MAX)) : -1);
+}
+
+void TComPort::RaiseWriteFailure() {
+  if (const int error = writer_->TakeFailure())
     throw EComPort(CE_WriteFailed, error, port_);
-  return int(written);
 }

@@ -87,7 +87,7 @@ bool TDisplayPok::Send(const QByteArray &bytes) {
   if (!Connected())
     return false;
   try {
-    WriteText(bytes);
+    QueueText(bytes); // the caller goes on while the line sends them
     return true;
   } catch (const EComPort &e) {
     DropConnection(e);

@@ -50,8 +50,8 @@ public:
   void WriteLine(uint8_t row, const QString &text, uint8_t alignment, bool clearFirst);
 
 private:
-  // Sends the bytes when connected; a failing write drops the connection. False when the bytes
-  // did not go out.
+  // Queues the bytes when connected; a failed write, noticed here at the next call, drops the
+  // connection. False when the bytes were not queued.
   bool Send(const QByteArray &bytes);
   void DropConnection(const EComPort &error);
   void ReportAbsent(const QString &what, const EComPort &error);

@@ -7,6 +7,7 @@
 #include <memory>
 
 // One open serial device of the platform. Every call returns 0 or the system's error code.
+// hungUp and purge may be called while another thread is in write.
 class SerialDevice {
 public:
   virtual ~SerialDevice() = default;

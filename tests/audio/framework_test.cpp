@@ -3,6 +3,8 @@
 #include "audio/sync_call.h"
 #include "audio_test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -72,6 +74,23 @@ struct Events {
     out.OnProgress = note(progress);
   }
 };
+
+// Voluntary context switches of this process's thread named `name` (-1 when there is none):
+// each one is a time the thread went to sleep after being woken.
+long long VoluntarySwitches(const QString &name) {
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(tid + "/comm"));
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name.toUtf8())
+      continue;
+    QFile status(tasks.filePath(tid + "/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+      if (line.startsWith("voluntary_ctxt_switches:"))
+        return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+  }
+  return -1;
+}
 
 } // namespace
 
@@ -338,4 +357,21 @@ TEST(AuOutput, DestroyingAnOutputMidRunEndsItCleanly) {
   out.reset();
   EXPECT_FALSE(input.InUse());
   WaitFor([] { return false; }, 200);
+}
+
+TEST(EventHandler, SleepsWhileNothingIsPostedAndStillDeliversAtOnce) {
+  MemoryInput input(Ramp(2000), 16, 1, 8000);
+  MemoryOutput out;
+  Events events;
+  events.Attach(out);
+  out.SetInput(&input);
+  const long long before = VoluntarySwitches(QStringLiteral("hlasatel-events"));
+  ASSERT_GE(before, 0) << "no dispatcher thread";
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // A timed wait would have woken it several times by now.
+  EXPECT_LE(VoluntarySwitches(QStringLiteral("hlasatel-events")) - before, 1);
+
+  out.Start();
+  EXPECT_TRUE(WaitFor([&] { return events.done == 1; }));
+  EXPECT_EQ(out.received, Ramp(2000));
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,5 +127,75 @@ TEST(Recording, ACaptureFailureEndsTheRunQuietlyAndTheNextStartRecords) {
   EXPECT_EQ(r.out.ErrorText(), QString());
   EXPECT_EQ(LoudStretches(DecodeMp3(r.out.FileName())).size(), 1u);
 }
+
+// A microphone that delivers its sound as fast as it is asked and then nothing at all, as a
+// capture device does while the next block of sound is still being spoken.
+class ScriptedMicrophone : public CaptureDevice {
+public:
+  ScriptedMicrophone(QByteArray pcm, std::atomic<bool> *waiting)
+      : FPcm(std::move(pcm)), FWaiting(waiting) {}
+  int Create(const QString &) override { return 0; }
+  int CreateBuffer(const TPcmFormat &, uint32_t &) override { return 0; }
+  int Start() override { return 0; }
+  long Available() override {
+    const long frames = long(FPcm.size() - FRead) / 4;
+    if (frames == 0)
+      *FWaiting = true;
+    return std::min(frames, 2000L);
+  }
+  long Read(void *data, long frames) override {
+    const long taken = std::min(frames, Available());
+    std::memcpy(data, FPcm.constData() + FRead, size_t(taken) * 4);
+    FRead += taken * 4;
+    return taken;
+  }
+  int Stop() override { return 0; }
+  int Recover(int) override { return 0; }
+
+private:
+  QByteArray FPcm;
+  qsizetype FRead = 0;
+  std::atomic<bool> *FWaiting;
+};
+
+struct StopCase {
+  const char *name;
+  double toneSeconds, silenceSeconds; // what the microphone has delivered before the Stop
+  bool skipping;                      // the stage is skipping silence when Stop comes
+};
+
+class RecordingStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(RecordingStop, DoesNotWaitForSoundNotYetCaptured) {
+  const StopCase c = GetParam();
+  QTemporaryDir dir;
+  Recorder r;
+  std::atomic<bool> waiting{false};
+  const QByteArray pcm = SoxTone(dir.path(), 440, c.toneSeconds) + Silence(c.silenceSeconds);
+  r.ai.UseDevices([&] { return std::make_unique<ScriptedMicrophone>(pcm, &waiting); },
+                  {"scripted"});
+  r.out.SetFileName(dir.filePath("voice.mp3"));
+  r.out.Start();
+  ASSERT_TRUE(WaitFor([&] { return waiting.load(); }, 20000)) << r.out.ErrorText().toStdString();
+  EXPECT_EQ(r.stage.SilenceState() == 2, c.skipping);
+
+  QElapsedTimer timer;
+  timer.start();
+  r.out.Stop(false);
+  // Waiting for the capture would take until the device counts as stalled (2 s) and fail.
+  EXPECT_LT(timer.elapsed(), 1000);
+  EXPECT_FALSE(r.out.Running());
+  EXPECT_EQ(r.out.ErrorText(), QString());
+  const QByteArray file = ReadFileBytes(r.out.FileName());
+  EXPECT_TRUE(file.endsWith(EmptyId3v1Block()));
+  const std::vector<LoudStretch> loud = LoudStretches(DecodeMp3(r.out.FileName()));
+  ASSERT_EQ(loud.size(), 1u);
+  EXPECT_NEAR(loud[0].hz, 440, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, RecordingStop,
+                         ::testing::Values(StopCase{"DuringSpeech", 2.0, 0.0, false},
+                                           StopCase{"DuringSkippedSilence", 0.6, 2.5, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

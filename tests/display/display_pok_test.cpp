@@ -1,10 +1,12 @@
 #include "display/display_log.h"
 #include "display/display_pok.h"
 #include "display/socat_pair.h"
+#include "paced_line.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -166,4 +168,54 @@ TEST(DisplayPok, TypeSetsTheSize) {
   EXPECT_EQ(display.Rows, 2);
   EXPECT_EQ(display.Port(), "COM1");
   EXPECT_TRUE(display.AutoConnect);
+}
+
+// What a 9600 bit/s display line sends in a second.
+constexpr int LineBytesPerSecond = 960;
+
+TEST(DisplayPok, CallsDoNotWaitForASlowLineAndEveryByteArrivesInOrder) {
+  SocatPair pair;
+  ASSERT_TRUE(pair.start());
+  PeerReader peer(pair.peerSide());
+  TDisplayPok display;
+  display.UseDeviceFactory([] { return CreatePacedLine(LineBytesPerSecond); });
+  display.SetPort(pair.programSide());
+
+  QByteArray expected(1, 0x0C);
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < 40; ++i) {
+    const QString line = QStringLiteral("Polevka %1").arg(i).leftJustified(16) + " 1ks";
+    const uint8_t row = uint8_t(1 + i % 2);
+    display.WriteLine(row, line, daLeft, true);
+    expected += Bytes({0x1B, 0x6C, 1, row, 0x18}) + line.toLatin1();
+  }
+  // More than a second of line time was queued; the calls did not wait for it.
+  EXPECT_LT(timer.elapsed(), 400);
+  EXPECT_EQ(peer.read(expected.size(), 10000), expected);
+  EXPECT_EQ(peer.drain(), QByteArray());
+}
+
+TEST(DisplayPok, ClosingOrDestroyingLetsQueuedBytesGoOut) {
+  const QByteArray greeting = Bytes({0x0C, 0x1B, 0x6C, 1, 1, 0x18, 0x1B, 0x6C, 8, 1}, "VOXTEC") +
+                              Bytes({0x1B, 0x6C, 1, 2, 0x18, 0x1B, 0x6C, 7, 2}, "Hlasatel");
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "closed");
+    SocatPair pair;
+    ASSERT_TRUE(pair.start());
+    PeerReader peer(pair.peerSide());
+    auto display = std::make_unique<TDisplayPok>();
+    display->UseDeviceFactory([] { return CreatePacedLine(LineBytesPerSecond); });
+    display->SetPort(pair.programSide());
+    display->WriteLine(1, "VOXTEC", daCenter, true);
+    display->WriteLine(2, "Hlasatel", daCenter, true);
+    QByteArray got;
+    std::thread reader([&] { got = peer.read(greeting.size(), 5000); });
+    if (destroy)
+      display.reset();
+    else
+      display->Close();
+    reader.join();
+    EXPECT_EQ(got, greeting);
+  }
 }

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Prints the table of scripts/bench.sh from the raw figures its benchmarks left in RUN-DIR:
+medians and ranges, the reference measured in the same run, their ratio (ours over the
+reference: below 1 is better) and the goal.
+
+  bench_table.py RUN-DIR
+"""
+import json
+import os
+import statistics
+import sys
+
+
+def load(run, name):
+    path = os.path.join(run, name)
+    if not os.path.exists(path) or os.path.getsize(path) == 0:
+        return None
+    with open(path) as f:
+        return json.load(f)
+
+
+def gbench(data, name):
+    """Real time in ms and counters of a Google Benchmark entry whose name starts with name."""
+    if not data:
+        return None
+    for b in data["benchmarks"]:
+        if b["name"].startswith(name):
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+            return dict(b, ms=b["real_time"] * scale)
+    return None
+
+
+def spread(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return None
+    ordered = sorted(values)
+    p95 = ordered[min(len(ordered) - 1, int(round(0.95 * (len(ordered) - 1))))]
+    return {"median": statistics.median(values), "min": ordered[0], "max": ordered[-1],
+            "p95": p95}
+
+
+def cell(s, key="median"):
+    if s is None:
+        return "n/a"
+    return f"{s[key]:.1f} ({s['min']:.1f}–{s['max']:.1f})"
+
+
+def main():
+    run = sys.argv[1]
+    rows = []  # (what, ours, reference, ratio, goal)
+
+    counter = load(run, "counter.json")
+    if counter:
+        for key, what in (("display", "code → first display byte, ms"),
+                          ("sound", "code → sound device started, ms"),
+                          ("overhead_per_clip", "per-clip overhead beyond the waits, ms")):
+            ours = spread(r[key] for r in counter["hlasatel"])
+            peer = spread(r[key] for r in counter["peer"])
+            ratio = f"{ours['median'] / peer['median']:.2f}×" if ours and peer else "n/a"
+            goal = ""
+            rows.append((what, cell(ours), cell(peer) + " naive shell", ratio, goal))
+
+        in_process = counter.get("in_process")
+        peer = spread(r["sound"] for r in counter["peer"])
+        for key, what in (("paced_9600", "code → sound, display at 9600 bit/s, ms"),
+                          ("bare_pty", "code → sound, display on a bare pty, ms")):
+            ours = spread(in_process[key]["sound"]) if in_process else None
+            ratio = f"{ours['median'] / peer['median']:.2f}×" if ours and peer else "n/a"
+            goal = "≤ 5 ms, ≤ 0.2× peer" if key == "paced_9600" else ""
+            rows.append((what + " (in process)", cell(ours), cell(peer) + " naive shell", ratio,
+                         goal))
+
+    for diners in sorted(int(f[5:-5]) for f in os.listdir(run)
+                         if f.startswith("data_") and f.endswith(".json")):
+        data = load(run, f"data_{diners}.json")
+        counts, select1 = gbench(data, "BM_CountsQuery"), gbench(data, "BM_ReferenceSelectOne")
+        if counts and select1:
+            rows.append((f"counts refresh query, {diners} diners, ms", f"{counts['ms']:.2f}",
+                         f"{select1['ms']:.2f} select 1", f"{counts['ms'] / select1['ms']:.1f}×",
+                         ""))
+
+    record = load(run, "record.json")
+    if record:
+        for key, what in (("speech", "recording stop during speech, ms"),
+                          ("skipped_silence", "recording stop during skipped silence, ms")):
+            s = spread(record[key])
+            rows.append((what, cell(s) + f", p95 {s['p95']:.1f}", "200 ms stage block",
+                         f"{s['p95'] / 200:.2f}×", "p95 ≤ 50 ms"))
+
+    if counter:
+        idle = counter["idle"]
+        rows.append(("idle wake-ups of the process, per s", f"{idle['wakeups_per_s']:.2f}", "",
+                     "", "≤ 1"))
+        rows.append(("idle processor time, %", f"{idle['cpu_percent']:.3f}", "", "", "≤ 0.02"))
+        rows.append(("idle resident memory, MiB", f"{idle['rss_mib']:.1f}", "", "",
+                     "unchanged (31)"))
+
+    mp3 = load(run, "mp3.json")
+    decode, mpg123 = gbench(mp3, "BM_MP3InDecode"), gbench(mp3, "BM_Mpg123Program")
+    if decode and mpg123:
+        rows.append(("MP3 decode of a 120 s clip, ms", f"{decode['ms']:.0f}",
+                     f"{mpg123['ms']:.0f} mpg123", f"{decode['ms'] / mpg123['ms']:.2f}×", "≤ 1.0×"))
+    encode, lame = gbench(mp3, "BM_MP3OutEncode"), gbench(mp3, "BM_LameProgram")
+    if encode and lame:
+        rows.append(("MP3 encode of a 120 s clip, ms", f"{encode['ms']:.0f}",
+                     f"{lame['ms']:.0f} lame", f"{encode['ms'] / lame['ms']:.2f}×", "≤ 1.0×"))
+
+    header = ("", "Hlasatel: median (range)", "reference", "ratio", "goal")
+    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(5)]
+    for r in [header] + rows:
+        print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+    print("ratio: Hlasatel over the reference of the same run (below 1 is faster); "
+          "ranges are min–max.")
+
+
+if __name__ == "__main__":
+    main()
