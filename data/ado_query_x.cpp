@@ -1,6 +1,7 @@
 #include "data/ado_query_x.h"
 
 #include "data/clock.h"
+#include "data/log_file.h"
 #include "data/message_box.h"
 #include "data/text_utils.h"
 
@@ -105,13 +106,20 @@ qint64 TADOQueryX::ExecSQL() {
   return activeConnection().execute(SQLText());
 }
 
+QString TADOQueryX::logFileName() const {
+  const QString folder = LogDir.isEmpty() ? AppPath() + QStringLiteral("LOGS/") : LogDir;
+  return AddBackslash(folder) + name_ + QStringLiteral(".log");
+}
+
 void TADOQueryX::logError() {
-  QString folder = LogDir.isEmpty() ? AppPath() + QStringLiteral("LOGS/") : LogDir;
-  QDir().mkpath(folder);
   const QString rows = Active() ? QString::number(RecordCount()) : QStringLiteral("n/a");
-  AppendTextToFile(
-      AddBackslash(folder) + name_ + QStringLiteral(".log"),
-      QueryLogRecord(name_, QDateTime::currentDateTime(), execTime_, errMsg_, SQLText(), rows));
+  const QString sqlText = SQLText();
+  // The same error of the same text again (the counts while the server is down) is only
+  // counted; a log that cannot be written is reported on its own and must not hide this
+  // error.
+  LogFailure(
+      logFileName(), errMsg_ + QLatin1Char('\n') + sqlText,
+      QueryLogRecord(name_, QDateTime::currentDateTime(), execTime_, errMsg_, sqlText, rows));
 }
 
 void TADOQueryX::OpenLogged() {
@@ -121,6 +129,7 @@ void TADOQueryX::OpenLogged() {
   try {
     Open();
     execTime_ = GetTickCount() - start;
+    EndFailureRun(logFileName());
   } catch (const Error &error) {
     errMsg_ = error.message();
     logError();
@@ -136,6 +145,7 @@ int TADOQueryX::ExecLogged() {
   try {
     result = int(ExecSQL());
     execTime_ = GetTickCount() - start;
+    EndFailureRun(logFileName());
   } catch (const Error &error) {
     errMsg_ = error.message();
     logError();
