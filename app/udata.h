@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application_events.h"
+#include "app/refresh_backoff.h"
 #include "data/strings_cont.h"
 
 #include <QImage>
@@ -19,6 +20,11 @@
 #include "data/ado_query_x.h"
 #include "display/display_pok.h"
 #include "settings/nastaveni_x.h"
+
+// Shown at start-up when the setting DataSource is empty: nothing is served until one is
+// chosen and saved.
+inline const QString kNoDataSourceMessage = QStringLiteral(
+    "Není nastaven zdroj dat ODBC. Vyberte jej v poli \"ODBC:\" a uložte nastavení.");
 
 // The program folder, ending in "/"; set when the data module is created.
 extern QString AppDir;
@@ -61,8 +67,12 @@ public:
   void aeIdle();
   void timTimer();
   // Queries and shows the counts of the terminal Termid (nothing with Termid 0). False when
-  // the counts query failed (the display is then left cleared) or a refresh was running.
+  // the counts query failed (the display is then left cleared), a refresh was running, no
+  // data source is set, or the server did not answer lately and the next try is not due
+  // yet (RefreshBackoff).
   bool ShowCounts();
+  // True when the setting DataSource names a data source to connect to.
+  bool HasDataSource() const;
 
   // Announces and marks everything the code is owed today. A code that arrives while an
   // announcement runs (it lets queued events through before each clip) is kept and announced
@@ -89,6 +99,9 @@ signals:
 
 private:
   void CreateComponents();
+  // Builds the connection string from DataSource and the timeouts from DbTimeout; true when
+  // the connection string changed.
+  bool ApplyDataSource();
   void AnnounceOne(const QString &code);
   // One pass over the rows of a named query; false when the query could not be opened (the
   // query component has reported it).
@@ -98,8 +111,10 @@ private:
   void SpeakPhrase(const QString &text, bool continues);
   void ShowItemLine(int n);
 
+  bool created_ = false; // DataModuleCreate has run
   bool announcing_ = false;
   bool countsRunning_ = false;
   bool countsFailing_ = false;
+  RefreshBackoff countsBackoff_;
   QStringList pendingCodes_;
 };

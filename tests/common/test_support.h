@@ -38,3 +38,29 @@ public:
 
 // The environment variable's value; the test fails (and returns empty) when it is unset.
 QString RequiredEnv(const char *name);
+
+// Runs the db service's script on the service's own folder: "kill" (SIGKILL, data kept) or
+// "revive". True when it succeeded.
+bool DbService(const char *action);
+
+// Brings the shared database server back even when a test fails half-way.
+struct ReviveDbAtEnd {
+  ~ReviveDbAtEnd() { DbService("revive"); }
+};
+
+// A TCP port on 127.0.0.1 whose connections the kernel accepts and nobody ever answers: a
+// database server that has stopped responding.
+class SilentListener {
+public:
+  SilentListener();
+  ~SilentListener();
+  SilentListener(const SilentListener &) = delete;
+  SilentListener &operator=(const SilentListener &) = delete;
+  int port() const { return port_; }
+  // An ODBC connection string to it through the test data source's MariaDB driver.
+  QString connectionString() const;
+
+private:
+  int fd_ = -1;
+  int port_ = 0;
+};

@@ -10,39 +10,13 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTimer>
-#include <arpa/inet.h>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-// A TCP port on 127.0.0.1 whose connections the kernel accepts and nobody ever answers.
-class SilentListener {
-public:
-  SilentListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-        ::listen(fd_, 16) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-      ADD_FAILURE() << "cannot listen";
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentListener() { ::close(fd_); }
-  int port() const { return port_; }
-
-private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 // The db service's server process, stopped (SIGSTOP) while this lives: it keeps its
 // connections and answers nothing.
@@ -88,16 +62,11 @@ private:
 class DbFaultsTest : public DbTest {
 protected:
   DbFaultsTest() : DbTest(false) {}
-
-  // A connection to the silent listener through the test data source's driver.
-  static QString SilentConnectionString(int port) {
-    return QStringLiteral("DRIVER=MariaDB;SERVER=127.0.0.1;PORT=%1;UID=root").arg(port);
-  }
 };
 
 TEST_F(DbFaultsTest, ServerThatNeverAnswersFailsWithinTheTimeoutAndTheLoopRuns) {
   SilentListener listener;
-  TADOConnectionX silent(SilentConnectionString(listener.port()));
+  TADOConnectionX silent(listener.connectionString());
   TADOQueryObedo qPocty(QStringLiteral("qPocty"));
   qPocty.SetConnection(&silent);
 
