@@ -11,6 +11,8 @@
 #include <QScopeGuard>
 
 void Tdat::Announce(const QString &code) {
+  if (!AcceptCodeLength(code))
+    return;
   if (announcing_) {
     // The running announcement keeps qWorkx; this code waits for it.
     pendingCodes_ << code;

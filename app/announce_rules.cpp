@@ -1,5 +1,6 @@
 #include "app/announce_rules.h"
 
+#include "data/log_file.h"
 #include "data/text_utils.h"
 
 QString KusWord(int count) {
@@ -58,4 +59,14 @@ QString CodeFromReader(int typ, const QString &kodObraceny) {
   if (typ == 0 && kodObraceny.size() > 8)
     return kodObraceny.right(8);
   return kodObraceny;
+}
+
+bool AcceptCodeLength(const QString &code) {
+  if (code.size() <= kMaxCodeLength)
+    return true;
+  LogProgramLine(QStringLiteral("Code of %1 characters rejected (longest %2): %3...")
+                     .arg(code.size())
+                     .arg(kMaxCodeLength)
+                     .arg(code.left(kMaxCodeLength)));
+  return false;
 }

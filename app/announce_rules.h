@@ -42,3 +42,10 @@ std::vector<PhraseStep> PhrasePlan(const QString &text, bool continues);
 // The code that the announcement looks up for a reader record: a chip (type 0) gives the
 // last 8 characters of its reversed code, other readers the whole reversed code.
 QString CodeFromReader(int typ, const QString &kodObraceny);
+
+// The longest code a reader can deliver; a longer one is noise (a key held down, a pasted
+// text) and must not reach the SQL.
+inline constexpr qsizetype kMaxCodeLength = 64;
+
+// False for a code longer than kMaxCodeLength, after noting it (cut) in the program's log.
+bool AcceptCodeLength(const QString &code);

@@ -106,10 +106,7 @@ qint64 TADOQueryX::ExecSQL() {
   return activeConnection().execute(SQLText());
 }
 
-QString TADOQueryX::logFileName() const {
-  const QString folder = LogDir.isEmpty() ? AppPath() + QStringLiteral("LOGS/") : LogDir;
-  return AddBackslash(folder) + name_ + QStringLiteral(".log");
-}
+QString TADOQueryX::logFileName() const { return LogFilePath(name_); }
 
 void TADOQueryX::logError() {
   const QString rows = Active() ? QString::number(RecordCount()) : QStringLiteral("n/a");

@@ -1,5 +1,8 @@
 #include "data/log_file.h"
 
+#include "data/ado_query_x.h"
+#include "data/text_utils.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -101,4 +104,14 @@ void EndFailureRun(const QString &fileName) {
 void EndAllFailureRuns() {
   while (!FailureRuns().empty())
     EndFailureRun(FailureRuns().begin()->first);
+}
+
+QString LogFilePath(const QString &name) {
+  const QString folder = LogDir.isEmpty() ? AppPath() + QStringLiteral("LOGS/") : LogDir;
+  return AddBackslash(folder) + name + QStringLiteral(".log");
+}
+
+void LogProgramLine(const QString &line) {
+  AppendLogRecord(LogFilePath(QStringLiteral("hlasatel")),
+                  QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + line);
 }

@@ -24,3 +24,8 @@ void LogFailure(const QString &fileName, const QString &key, const QString &reco
 void EndFailureRun(const QString &fileName);
 // Ends every open run (at the end of the program).
 void EndAllFailureRuns();
+
+// The log file of a name: LogDir (else the program folder's "LOGS/") + name + ".log".
+QString LogFilePath(const QString &name);
+// Appends the line, after the date and time, to the program's own log, LOGS/hlasatel.log.
+void LogProgramLine(const QString &line);

@@ -114,6 +114,31 @@ TEST_F(AnnounceTest, FailedQueryIsReportedOnceAndCountsComeBack) {
   EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
 }
 
+TEST_F(AnnounceTest, CodeLongerThanAnyChipIsRejectedBeforeAnySql) {
+  Tdat dat;
+  display.readQuiet();
+  const QString handedOut = world.value("select sum(VydanoKusu) from tobjednavky");
+  for (const qsizetype length : {qsizetype(65), qsizetype(4 * 1024 * 1024)}) {
+    SCOPED_TRACE(length);
+    dat.Announce(QString(length, QLatin1Char('7')));
+    EXPECT_TRUE(dat.qWorkx.SQL().isEmpty()) << "no query was built";
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(clipsHeard().isEmpty());
+  EXPECT_EQ(world.value("select sum(VydanoKusu) from tobjednavky"), handedOut);
+  QFile log(home.filePath("LOGS/hlasatel.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray logged = log.readAll();
+  EXPECT_TRUE(logged.contains("Code of 65 characters rejected (longest 64): 7777"));
+  EXPECT_TRUE(logged.contains("Code of 4194304 characters rejected"));
+  EXPECT_LT(logged.size(), 1024) << "the log holds the start of a code, not all of it";
+
+  // A code of the longest length is looked up (and owes nothing).
+  dat.Announce(QString(64, QLatin1Char('7')));
+  EXPECT_FALSE(dat.qWorkx.SQL().isEmpty());
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(AnnounceTest, CodeReadDuringAnnouncementIsAnnouncedAfterIt) {
   Tdat dat;
   display.readQuiet();
