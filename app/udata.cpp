@@ -9,6 +9,7 @@
 #include "data/text_utils.h"
 
 #include "data/log_file.h"
+#include "settings/ini_file.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -121,6 +122,12 @@ void Tdat::DataModuleCreate() {
   LogDir = AppDir + QStringLiteral("LOGS/");
   nast.setProgramFolder(AppDir);
   nast.LoadConf(); // its after-load handler builds the connection string
+  if (SettingsFileLacksSetup()) {
+    // A damaged file must not leave the counter silent (empty templates) without a word.
+    UseWindowDefaults();
+    nastNasAfterLoadConf();
+    ShowWarning(kNoSetupMessage.arg(nast.Ini.IniFile));
+  }
   DefaultConnection = &conn;
   if (HasDataSource())
     qVoice.OpenLogged();
@@ -153,6 +160,36 @@ bool Tdat::ApplyDataSource() {
       Format(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=%0:s"),
              {nast.ItemByValueName(QStringLiteral("DataSource"))->AsString()}));
   return conn.ConnectionString() != before;
+}
+
+bool Tdat::SettingsFileLacksSetup() {
+  const QString path = AppDir + nast.Ini.IniFile;
+  if (!QFileInfo::exists(path))
+    return false; // a first start: the items' own defaults, as always
+  const IniFile ini(path);
+  for (int i = 0; i < nast.Count(); ++i)
+    if (ini.value(QStringLiteral("Setup"), nast.Items(i)->ValueName()))
+      return false;
+  return true;
+}
+
+void Tdat::UseWindowDefaults() {
+  // What the window's controls hold before any settings reach them.
+  const struct {
+    const char *name;
+    QVariant value;
+  } defaults[] = {{"KusPolF", QStringLiteral("#ident#")},
+                  {"Format", QStringLiteral("#ident# - - #pocet# $ks")},
+                  {"VydFormat", QStringLiteral("jizvydano - #ident#")},
+                  {"DispCom", QStringLiteral("COM1")},
+                  {"UseDisp", true}};
+  for (const auto &entry : defaults) {
+    TNastaveniItem *item = nast.ItemByValueName(QString::fromLatin1(entry.name));
+    if (entry.value.typeId() == QMetaType::Bool)
+      item->setValue(entry.value.toBool());
+    else
+      item->setAsString(entry.value.toString());
+  }
 }
 
 bool Tdat::HasDataSource() const { return NamesDataSource(conn.odbcConnectionString()); }

@@ -26,6 +26,12 @@
 inline const QString kNoDataSourceMessage = QStringLiteral(
     "Není nastaven zdroj dat ODBC. Vyberte jej v poli \"ODBC:\" a uložte nastavení.");
 
+// Shown at start-up when the settings file exists but holds no key of section [Setup]
+// (damaged, or written by something else); %1 is the file name.
+inline const QString kNoSetupMessage = QStringLiteral(
+    "Soubor nastavení %1 nemá sekci [Setup]; platí výchozí hodnoty okna. Zkontrolujte "
+    "nastavení a uložte je.");
+
 // The program folder, ending in "/"; set when the data module is created.
 extern QString AppDir;
 // The display line of the item shown before the current one in this announcement.
@@ -102,6 +108,10 @@ private:
   // Builds the connection string from DataSource and the timeouts from DbTimeout; true when
   // the connection string changed.
   bool ApplyDataSource();
+  // True when the settings file exists and none of the items has a key in its [Setup].
+  bool SettingsFileLacksSetup();
+  // The items take the values that the window's controls hold at design.
+  void UseWindowDefaults();
   void AnnounceOne(const QString &code);
   // One pass over the rows of a named query; false when the query could not be opened (the
   // query component has reported it).

@@ -155,6 +155,31 @@ TEST_F(AnnounceTest, CodeReadDuringAnnouncementIsAnnouncedAfterIt) {
   EXPECT_FALSE(dat.Announcing());
 }
 
+TEST_F(AnnounceTest, SettingsFileWithoutSetupGivesTheWindowsDefaultsAndAWarning) {
+  const QByteArray files[] = {"[Nastaveni]\r\nFormat=x\r\nDataSource=elsewhere\r\n",
+                              QByteArray("\x00\xff\x13garbage\x00", 11)};
+  for (const QByteArray &bytes : files) {
+    SCOPED_TRACE(bytes.toHex().toStdString());
+    QFile ini(home.filePath("Hlasatel.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(bytes);
+    ini.close();
+    boxes.boxes.clear();
+    Tdat dat;
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text, kNoSetupMessage.arg("Hlasatel.ini"));
+    EXPECT_EQ(boxes.boxes[0].kind, mkWarning);
+    EXPECT_EQ(boxes.boxes[1].text, kNoDataSourceMessage);
+    EXPECT_EQ(dat.nast.ItemByValueName("Format")->AsString(), "#ident# - - #pocet# $ks");
+    EXPECT_EQ(dat.nast.ItemByValueName("VydFormat")->AsString(), "jizvydano - #ident#");
+    EXPECT_EQ(dat.nast.ItemByValueName("KusPolF")->AsString(), "#ident#");
+    EXPECT_TRUE(dat.nast.ItemByValueName("UseDisp")->AsBoolean());
+    EXPECT_EQ(dat.nast.ItemByValueName("DispCom")->AsString(), "COM1");
+    EXPECT_FALSE(dat.conn.Connected());
+    EXPECT_FALSE(dat.qVoice.Active());
+  }
+}
+
 TEST_F(AnnounceTest, TemplatesFromTheSettingsFile) {
   // Count 1 with KusPol set uses the per-piece template; the display switched off.
   writeIni({{"Format", "#ident# - - #pocet# $ks"},
