@@ -3,12 +3,9 @@
 #include "app/announce_rules.h"
 #include "app/udata.h"
 #include "data/log_file.h"
-#include "data/text_utils.h"
 #include "reader/hook_kb.h"
 #include "reader/tcp_klavesnice.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QSocketNotifier>
 #include <cstdio>
 #include <unistd.h>

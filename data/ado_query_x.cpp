@@ -5,7 +5,6 @@
 #include "data/message_box.h"
 #include "data/text_utils.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>

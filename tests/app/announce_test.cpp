@@ -10,6 +10,7 @@
 #include "data/text_utils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -214,6 +215,31 @@ TEST_F(AnnounceTest, WithoutDatabaseStartUpReportsAndAnnouncementGoesOn) {
   EXPECT_EQ(boxes.boxes.size(), 2u); // the meals query's box, and nothing more
   EXPECT_TRUE(dat.TimerCountsOn);
   EXPECT_TRUE(dat.IdleCountsDue);
+}
+
+TEST_F(AnnounceTest, ChipReadWhileTheServerDoesNotAnswerIsReportedAndTheNextIsServed) {
+  writeIni({{"Format", "#ident# - - #pocet# $ks"},
+            {"DataSource", RequiredEnv("HLASATEL_DB_DSN")},
+            {"DispCom", RequiredEnv("HLASATEL_PTY_A")},
+            {"DbTimeout", "2"}});
+  Tdat dat;
+  ASSERT_TRUE(dat.qVoice.Active());
+  SilentListener silent;
+  dat.conn.SetConnectionString(silent.connectionString());
+
+  QElapsedTimer took;
+  took.start();
+  dat.Announce(CanteenWorld::chipB);
+  EXPECT_LT(took.elapsed(), 15000);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "0");
+
+  // The server answers again: the next read is announced and marked, without a restart.
+  dat.conn.SetConnectionString(QStringLiteral("Data Source=") + RequiredEnv("HLASATEL_DB_DSN"));
+  dat.Announce(CanteenWorld::chipB);
+  EXPECT_EQ(clipsHeard(), QStringList({"gulas", "1_v", "kus"}));
+  EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
+  EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
 TEST_F(AnnounceTest, StoredFilePlaysFromTheGrid) {

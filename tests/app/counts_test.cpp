@@ -208,7 +208,9 @@ TEST_F(CountsTest, MinuteWithoutTheServerGivesOneReportLittleLogAndTheCountsBack
     dat.aeIdle();
   }
   EXPECT_EQ(boxes.boxes.size(), 1u) << "one report for the whole outage";
-  EXPECT_LT(LogBytes(logs) - logBefore, 64 * 1024);
+  const qint64 growth = LogBytes(logs) - logBefore;
+  RecordProperty("log_growth_bytes", int(growth));
+  EXPECT_LT(growth, 64 * 1024);
 
   ASSERT_TRUE(DbService("revive"));
   clock.advance(10000);
