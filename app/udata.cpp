@@ -1,5 +1,6 @@
 #include "app/udata.h"
 
+#include "app/counts_rules.h"
 #include "app/glyphs.h"
 #include "app/top_level.h"
 #include "data/clock.h"
@@ -17,9 +18,13 @@
 #include <optional>
 
 QString AppDir;
-QString PrevItemLine;
 
-Tdat::Tdat(QObject *parent) : QObject(parent) {
+Tdat::Tdat(QObject *parent)
+    : QObject(parent),
+      announcement_(
+          {items_, clips_, displayRows_, pacer_}, [this] { return ReadAnnouncementSettings(); },
+          [](const std::function<void()> &run) { RunReported(run); }) {
+  announcement_.onBusyChanged = [this](bool announcing) { AnnouncingChanged(announcing); };
   CreateComponents();
   DataModuleCreate();
 }
@@ -87,7 +92,8 @@ void Tdat::CreateComponents() {
   } items[] = {{"KusPol", tv_Checked},  {"KusPolF", tv_Text},    {"Format", tv_Text},
                {"DataSource", tv_Text}, {"VydFormat", tv_Text},  {"CipKod", tv_Text},
                {"DispCom", tv_Text},    {"UseDisp", tv_Checked}, {"Termid", tv_Value},
-               {"Filt", tv_Text},       {"SQLF", tv_Text},       {"DbTimeout", tv_Value}};
+               {"Filt", tv_Text},       {"SQLF", tv_Text},       {"ReaderDevice", tv_Text},
+               {"DbTimeout", tv_Value}};
   for (const auto &entry : items) {
     TNastaveniItem *item = nast.Nastaveni().Add();
     item->setValueName(QString::fromLatin1(entry.name));
@@ -147,7 +153,7 @@ void Tdat::nastNasAfterLoadConf() {
   // A data source chosen and saved in the window is used at once; the voice table then
   // opens on it unless it is open already.
   const bool changed = ApplyDataSource();
-  if (changed && created_ && HasDataSource() && !qVoice.Active() && !announcing_)
+  if (changed && created_ && HasDataSource() && !qVoice.Active() && !Announcing())
     qVoice.OpenLogged();
 }
 
@@ -260,26 +266,24 @@ bool Tdat::ShowCounts() {
     return false;
   }
   countsBackoff_.succeeded();
-  QString line1, line2;
+  std::vector<CourseCount> counts;
   const int rows = qPocty.RecordCount();
   qPocty.First();
   for (int i = 0; i < rows; ++i) {
-    const QString entry =
-        qPocty.FieldAsString(QStringLiteral("CisloChodu")) + QStringLiteral(":") +
-        PadStr(QStringLiteral("0"), qPocty.FieldAsString(QStringLiteral("pocet")), 4, true) +
-        QStringLiteral(" ");
-    (i % 2 == 0 ? line1 : line2) += entry;
+    counts.push_back({qPocty.FieldAsString(QStringLiteral("CisloChodu")),
+                      qPocty.FieldAsString(QStringLiteral("pocet"))});
     qPocty.Next();
   }
-  displ.WriteLine(1, line1, daLeft, true);
-  displ.WriteLine(2, line2, daLeft, true);
+  const CountsRows shown = CountsDisplayRows(counts);
+  displ.WriteLine(1, shown.row1, daLeft, true);
+  displ.WriteLine(2, shown.row2, daLeft, true);
   return true;
 }
 
 void Tdat::PlayCurrentClip() {
   // The announcement moves the voice table from clip to clip; a double-click in the middle
   // of it would play whatever row it stands on.
-  if (announcing_)
+  if (Announcing())
     return;
   PlayClip(qVoice, QStringLiteral("snd"), QString());
 }

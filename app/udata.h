@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/announce_rules.h"
+#include "app/announcement.h"
 #include "app/application_events.h"
+#include "app/canteen_ports.h"
 #include "app/refresh_backoff.h"
 #include "data/strings_cont.h"
 
@@ -34,8 +37,6 @@ inline const QString kNoSetupMessage = QStringLiteral(
 
 // The program folder, ending in "/"; set when the data module is created.
 extern QString AppDir;
-// The display line of the item shown before the current one in this announcement.
-extern QString PrevItemLine;
 
 // The data module: every non-visual part of the program (connection and queries, the named
 // SQL texts, audio, settings, the customer display, the idle event and the counts timer) and
@@ -82,9 +83,13 @@ public:
 
   // Announces and marks everything the code is owed today. A code that arrives while an
   // announcement runs (it lets queued events through before each clip) is kept and announced
-  // when the running one has finished.
-  void Announce(const QString &code);
-  bool Announcing() const { return announcing_; }
+  // when the running one has finished. A code longer than any chip's is only logged.
+  void Announce(const QString &code) {
+    if (AcceptCodeLength(code))
+      announcement_.Announce(code);
+  }
+  bool Announcing() const { return announcement_.Busy(); }
+  const Announcement &announcement() const { return announcement_; }
 
   // Plays the clip of the voice table's current row (the grid's selection).
   void PlayCurrentClip();
@@ -112,19 +117,19 @@ private:
   bool SettingsFileLacksSetup();
   // The items take the values that the window's controls hold at design.
   void UseWindowDefaults();
-  void AnnounceOne(const QString &code);
-  // One pass over the rows of a named query; false when the query could not be opened (the
-  // query component has reported it).
-  bool AnnouncePass(int queryIndex, int markIndex, const QString &keyField, const QString &code,
-                    int &n);
-  void SpeakItem(int k, int rowCount);
-  void SpeakPhrase(const QString &text, bool continues);
-  void ShowItemLine(int n);
+  AnnouncementSettings ReadAnnouncementSettings();
+  void AnnouncingChanged(bool announcing);
 
-  bool created_ = false; // DataModuleCreate has run
-  bool announcing_ = false;
   bool countsRunning_ = false;
   bool countsFailing_ = false;
   RefreshBackoff countsBackoff_;
-  QStringList pendingCodes_;
+  bool created_ = false; // DataModuleCreate has run
+
+  // The announcement and its ports over the components above.
+  CanteenItems items_{qWorkx, sc};
+  VoiceTableClips clips_{
+      [this](const QString &ident) { return PlayClip(qVoice, QStringLiteral("snd"), ident); }};
+  DisplayPokRows displayRows_{displ};
+  EventLoopPacer pacer_;
+  Announcement announcement_;
 };

@@ -55,6 +55,8 @@ public:
   QToolButton *bRec;
   QToolButton *bStop;
   QToolButton *bSave;
+  QGroupBox *gbCtecka;
+  TComboBoxX *cbReaderDevice;
 
   QAction *actPlay, *actRec, *actStop, *actSave, *actSaveIni, *actTestDispl, *actFilter;
   TcpKlavesnice klav{this};
