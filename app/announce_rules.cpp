@@ -1,5 +1,6 @@
 #include "app/announce_rules.h"
 
+#include "data/log_file.h"
 #include "data/text_utils.h"
 
 QString KusWord(int count) {
@@ -52,4 +53,14 @@ std::vector<PhraseStep> PhrasePlan(const QString &text, bool continues) {
     steps.push_back(step);
   }
   return steps;
+}
+
+bool AcceptCodeLength(const QString &code) {
+  if (code.size() <= kMaxCodeLength)
+    return true;
+  LogProgramLine(QStringLiteral("Code of %1 characters rejected (longest %2): %3...")
+                     .arg(code.size())
+                     .arg(kMaxCodeLength)
+                     .arg(code.left(kMaxCodeLength)));
+  return false;
 }

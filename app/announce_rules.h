@@ -38,3 +38,10 @@ struct PhraseStep {
 // the very last of a pass (continues false) tried as its "_v" variant first. Words are
 // trimmed of blanks and control characters; an empty word stays an (empty) identifier.
 std::vector<PhraseStep> PhrasePlan(const QString &text, bool continues);
+
+// The longest code a reader can deliver; a longer one is noise (a key held down, a pasted
+// text) and must not reach the SQL.
+inline constexpr qsizetype kMaxCodeLength = 64;
+
+// False for a code longer than kMaxCodeLength, after noting it (cut) in the program's log.
+bool AcceptCodeLength(const QString &code);

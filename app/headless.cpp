@@ -1,11 +1,9 @@
 #include "app/headless.h"
 
 #include "app/udata.h"
-#include "data/text_utils.h"
+#include "data/log_file.h"
 #include "reader/chip_reader.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QSocketNotifier>
 #include <cstdio>
 #include <unistd.h>
@@ -14,20 +12,25 @@ void HeadlessMessageBoxes::show(const QString &text, int kind) {
   const QString line = MsgCaption(kind) + QStringLiteral(": ") + text;
   std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
   std::fflush(stderr);
-  const QString dir = LogFolder();
-  try {
-    QDir().mkpath(dir);
-    AppendTextToFile(dir + QStringLiteral("hlasatel.log"),
-                     QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + line);
-  } catch (const Error &) {
-    // Standard error has it; a log that cannot be written must not stop the counter.
-  }
+  // Standard error has it even when the log cannot be written.
+  LogProgramLine(line);
 }
 
 HeadlessCounter::HeadlessCounter(Tdat &dat, int inputFd)
-    : dat(dat), inputFd_(inputFd), klav_(std::make_unique<ChipReader>(this)) {
+    : dat(dat), inputFd_(inputFd), klav_(std::make_unique<ChipReader>(this)),
+      lines_(kMaxInputLineBytes) {
   connect(klav_.get(), &ChipReader::codeRead, this,
           [this](const QString &code) { this->dat.Announce(code); });
+  lines_.onLine = [this](const QByteArray &line) {
+    const QString code = QString::fromLocal8Bit(line.trimmed());
+    if (!code.isEmpty())
+      this->dat.Announce(code);
+  };
+  lines_.onDropped = [](qint64 length) {
+    LogProgramLine(QStringLiteral("Standard input: a line of %1 bytes dropped (longest %2)")
+                       .arg(length)
+                       .arg(kMaxInputLineBytes));
+  };
   notifier_ = new QSocketNotifier(inputFd_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &HeadlessCounter::readInput);
 }
@@ -44,17 +47,8 @@ void HeadlessCounter::readInput() {
   if (n <= 0) {
     // End of input (or a closed terminal): the reader keeps working without it.
     notifier_->setEnabled(false);
-    if (!pending_.trimmed().isEmpty())
-      dat.Announce(QString::fromLocal8Bit(pending_.trimmed()));
-    pending_.clear();
+    lines_.finish();
     return;
   }
-  pending_.append(buffer, n);
-  qsizetype end;
-  while ((end = pending_.indexOf('\n')) >= 0) {
-    const QString code = QString::fromLocal8Bit(pending_.left(end).trimmed());
-    pending_.remove(0, end + 1);
-    if (!code.isEmpty())
-      dat.Announce(code);
-  }
+  lines_.feed(QByteArrayView(buffer, n));
 }

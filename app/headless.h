@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/line_splitter.h"
 #include "data/message_box.h"
 
 #include <QByteArray>
@@ -18,7 +19,10 @@ public:
 };
 
 // The serving counter without windows: the chip reader through the system-wide key sources,
-// and every line typed on standard input announced as a chip code, as typed.
+// and every line typed on standard input announced as a chip code, as typed (trimmed). A
+// line longer than kMaxInputLineBytes is dropped with a line in LOGS/hlasatel.log.
+inline constexpr qsizetype kMaxInputLineBytes = 1024;
+
 class HeadlessCounter : public QObject {
   Q_OBJECT
 public:
@@ -36,5 +40,5 @@ private:
   int inputFd_;
   std::unique_ptr<ChipReader> klav_;
   QSocketNotifier *notifier_ = nullptr;
-  QByteArray pending_;
+  LineSplitter lines_;
 };

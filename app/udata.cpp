@@ -9,6 +9,10 @@
 #include "data/message_box.h"
 #include "data/text_utils.h"
 
+#include "data/log_file.h"
+#include "settings/ini_file.h"
+
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <optional>
@@ -29,6 +33,7 @@ Tdat::~Tdat() {
   MP3Out1.Stop(false); // a recording still running finishes its file
   tim.stop();
   ae.OnIdle = nullptr;
+  EndAllFailureRuns();
 }
 
 // The components' stored values.
@@ -87,7 +92,8 @@ void Tdat::CreateComponents() {
   } items[] = {{"KusPol", tv_Checked},  {"KusPolF", tv_Text},    {"Format", tv_Text},
                {"DataSource", tv_Text}, {"VydFormat", tv_Text},  {"CipKod", tv_Text},
                {"DispCom", tv_Text},    {"UseDisp", tv_Checked}, {"Termid", tv_Value},
-               {"Filt", tv_Text},       {"SQLF", tv_Text},       {"ReaderDevice", tv_Text}};
+               {"Filt", tv_Text},       {"SQLF", tv_Text},       {"ReaderDevice", tv_Text},
+               {"DbTimeout", tv_Value}};
   for (const auto &entry : items) {
     TNastaveniItem *item = nast.Nastaveni().Add();
     item->setValueName(QString::fromLatin1(entry.name));
@@ -102,6 +108,9 @@ void Tdat::CreateComponents() {
     else
       item->setValue(QString());
   }
+  // Seconds the database may take to connect and for each read or write; a slow link may
+  // need more.
+  nast.ItemByValueName(QStringLiteral("DbTimeout"))->setValue(ConnectionTimeouts{}.readSeconds);
   nast.OnNasAfterLoadConf = [this](QObject *) { nastNasAfterLoadConf(); };
 
   displ.SetPort(QStringLiteral("COM1"));
@@ -118,23 +127,78 @@ void Tdat::DataModuleCreate() {
   AppDir = AppPath();
   LogDir = LogFolder();
   nast.setProgramFolder(AppDir);
-  nast.LoadConf();
-  conn.SetConnectionString(
-      Format(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=%0:s"),
-             {nast.ItemByValueName(QStringLiteral("DataSource"))->AsString()}));
+  nast.LoadConf(); // its after-load handler builds the connection string
+  if (SettingsFileLacksSetup()) {
+    // A damaged file must not leave the counter silent (empty templates) without a word.
+    UseWindowDefaults();
+    nastNasAfterLoadConf();
+    ShowWarning(kNoSetupMessage.arg(nast.Ini.IniFile));
+  }
   DefaultConnection = &conn;
-  qVoice.OpenLogged();
+  if (HasDataSource())
+    qVoice.OpenLogged();
+  else
+    ShowWarning(kNoDataSourceMessage);
   LastCountsTick = GetTickCount();
   IdleCountsDue = true;
   TimerCountsOn = true;
   displ.WriteLine(1, QStringLiteral("VOXTEC"), daCenter, true);
   displ.WriteLine(2, QStringLiteral("Hlasatel"), daCenter, true);
   tim.start();
+  created_ = true;
 }
 
 void Tdat::nastNasAfterLoadConf() {
   displ.SetPort(nast.ItemByValueName(QStringLiteral("DispCom"))->AsString());
+  // A data source chosen and saved in the window is used at once; the voice table then
+  // opens on it unless it is open already.
+  const bool changed = ApplyDataSource();
+  if (changed && created_ && HasDataSource() && !qVoice.Active() && !Announcing())
+    qVoice.OpenLogged();
 }
+
+bool Tdat::ApplyDataSource() {
+  const int seconds = nast.ItemByValueName(QStringLiteral("DbTimeout"))->AsInteger();
+  const ConnectionTimeouts defaults;
+  conn.setTimeouts(seconds > 0 ? ConnectionTimeouts{seconds, seconds, seconds} : defaults);
+  const QString before = conn.ConnectionString();
+  conn.SetConnectionString(
+      Format(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=%0:s"),
+             {nast.ItemByValueName(QStringLiteral("DataSource"))->AsString()}));
+  return conn.ConnectionString() != before;
+}
+
+bool Tdat::SettingsFileLacksSetup() {
+  const QString path = AppDir + nast.Ini.IniFile;
+  if (!QFileInfo::exists(path))
+    return false; // a first start: the items' own defaults, as always
+  const IniFile ini(path);
+  for (int i = 0; i < nast.Count(); ++i)
+    if (ini.value(QStringLiteral("Setup"), nast.Items(i)->ValueName()))
+      return false;
+  return true;
+}
+
+void Tdat::UseWindowDefaults() {
+  // What the window's controls hold before any settings reach them.
+  const struct {
+    const char *name;
+    QVariant value;
+  } defaults[] = {{"KusPolF", QStringLiteral("#ident#")},
+                  {"Format", QStringLiteral("#ident# - - #pocet# $ks")},
+                  {"VydFormat", QStringLiteral("jizvydano - #ident#")},
+                  {"DispCom", QStringLiteral("COM1")},
+                  {"UseDisp", true}};
+  for (const auto &entry : defaults) {
+    TNastaveniItem *item = nast.ItemByValueName(QString::fromLatin1(entry.name));
+    if (entry.value.typeId() == QMetaType::Bool)
+      item->setValue(entry.value.toBool());
+    else
+      item->setAsString(entry.value.toString());
+  }
+}
+
+bool Tdat::HasDataSource() const { return NamesDataSource(conn.odbcConnectionString()); }
 
 void Tdat::aeIdle() {
   if (!IdleCountsDue)
@@ -176,6 +240,14 @@ bool Tdat::ShowCounts() {
   const int termid = nast.ItemByValueName(QStringLiteral("Termid"))->AsInteger();
   if (termid == 0)
     return true;
+  // Without a data source there is nothing to ask (start-up has said so); while the server
+  // does not answer, tries are spaced out so that the window is not kept waiting every 10 s.
+  // A connection open again (a chip was served meanwhile) means the server is back.
+  const uint32_t start = GetTickCount();
+  if (!HasDataSource() || (!conn.Connected() && !countsBackoff_.due(start)))
+    return false;
+  QElapsedTimer took;
+  took.start();
   countsRunning_ = true;
   auto done = qScopeGuard([this] { countsRunning_ = false; });
   displ.ClearDisplay();
@@ -189,8 +261,11 @@ bool Tdat::ShowCounts() {
   }
   // The failure has been logged (and shown once); the display stays cleared.
   countsFailing_ = !qPocty.Active();
-  if (countsFailing_)
+  if (countsFailing_) {
+    countsBackoff_.failed(start, uint32_t(took.elapsed()));
     return false;
+  }
+  countsBackoff_.succeeded();
   std::vector<CourseCount> counts;
   const int rows = qPocty.RecordCount();
   qPocty.First();

@@ -10,9 +10,11 @@
 //   RunReported        the top-level handler: an escaping error becomes a "CHYBA" box
 //   QtMessageBoxes     the window's boxes; headless runs write them to LOGS/hlasatel.log
 
+#include "app/announce_rules.h"
 #include "app/announcement.h"
 #include "app/application_events.h"
 #include "app/canteen_ports.h"
+#include "app/refresh_backoff.h"
 #include "data/strings_cont.h"
 
 #include <QImage>
@@ -31,6 +33,17 @@
 #include "data/ado_query_x.h"
 #include "display/display_pok.h"
 #include "settings/nastaveni_x.h"
+
+// Shown at start-up when the setting DataSource is empty: nothing is served until one is
+// chosen and saved.
+inline const QString kNoDataSourceMessage = QStringLiteral(
+    "Není nastaven zdroj dat ODBC. Vyberte jej v poli \"ODBC:\" a uložte nastavení.");
+
+// Shown at start-up when the settings file exists but holds no key of section [Setup]
+// (damaged, or written by something else); %1 is the file name.
+inline const QString kNoSetupMessage = QStringLiteral(
+    "Soubor nastavení %1 nemá sekci [Setup]; platí výchozí hodnoty okna. Zkontrolujte "
+    "nastavení a uložte je.");
 
 // The program folder, ending in "/"; set when the data module is created.
 extern QString AppDir;
@@ -71,13 +84,20 @@ public:
   void aeIdle();
   void timTimer();
   // Queries and shows the counts of the terminal Termid (nothing with Termid 0). False when
-  // the counts query failed (the display is then left cleared) or a refresh was running.
+  // the counts query failed (the display is then left cleared), a refresh was running, no
+  // data source is set, or the server did not answer lately and the next try is not due
+  // yet (RefreshBackoff).
   bool ShowCounts();
+  // True when the setting DataSource names a data source to connect to.
+  bool HasDataSource() const;
 
   // Announces and marks everything the code is owed today. A code that arrives while an
   // announcement runs (it lets queued events through before each clip) is kept and announced
-  // when the running one has finished.
-  void Announce(const QString &code) { announcement_.Announce(code); }
+  // when the running one has finished. A code longer than any chip's is only logged.
+  void Announce(const QString &code) {
+    if (AcceptCodeLength(code))
+      announcement_.Announce(code);
+  }
   bool Announcing() const { return announcement_.Busy(); }
   const Announcement &announcement() const { return announcement_; }
 
@@ -100,11 +120,20 @@ signals:
 
 private:
   void CreateComponents();
+  // Builds the connection string from DataSource and the timeouts from DbTimeout; true when
+  // the connection string changed.
+  bool ApplyDataSource();
+  // True when the settings file exists and none of the items has a key in its [Setup].
+  bool SettingsFileLacksSetup();
+  // The items take the values that the window's controls hold at design.
+  void UseWindowDefaults();
   AnnouncementSettings ReadAnnouncementSettings();
   void AnnouncingChanged(bool announcing);
 
   bool countsRunning_ = false;
   bool countsFailing_ = false;
+  RefreshBackoff countsBackoff_;
+  bool created_ = false; // DataModuleCreate has run
 
   // The announcement and its ports over the components above.
   CanteenItems items_{qWorkx, sc};

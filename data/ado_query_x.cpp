@@ -1,10 +1,10 @@
 #include "data/ado_query_x.h"
 
 #include "data/clock.h"
+#include "data/log_file.h"
 #include "data/message_box.h"
 #include "data/text_utils.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -105,13 +105,17 @@ qint64 TADOQueryX::ExecSQL() {
   return activeConnection().execute(SQLText());
 }
 
+QString TADOQueryX::logFileName() const { return LogFilePath(name_); }
+
 void TADOQueryX::logError() {
-  QString folder = LogDir.isEmpty() ? LogFolder() : LogDir;
-  QDir().mkpath(folder);
   const QString rows = Active() ? QString::number(RecordCount()) : QStringLiteral("n/a");
-  AppendTextToFile(
-      AddBackslash(folder) + name_ + QStringLiteral(".log"),
-      QueryLogRecord(name_, QDateTime::currentDateTime(), execTime_, errMsg_, SQLText(), rows));
+  const QString sqlText = SQLText();
+  // The same error of the same text again (the counts while the server is down) is only
+  // counted; a log that cannot be written is reported on its own and must not hide this
+  // error.
+  LogFailure(
+      logFileName(), errMsg_ + QLatin1Char('\n') + sqlText,
+      QueryLogRecord(name_, QDateTime::currentDateTime(), execTime_, errMsg_, sqlText, rows));
 }
 
 void TADOQueryX::OpenLogged() {
@@ -121,6 +125,7 @@ void TADOQueryX::OpenLogged() {
   try {
     Open();
     execTime_ = GetTickCount() - start;
+    EndFailureRun(logFileName());
   } catch (const Error &error) {
     errMsg_ = error.message();
     logError();
@@ -136,6 +141,7 @@ int TADOQueryX::ExecLogged() {
   try {
     result = int(ExecSQL());
     execTime_ = GetTickCount() - start;
+    EndFailureRun(logFileName());
   } catch (const Error &error) {
     errMsg_ = error.message();
     logError();

@@ -35,9 +35,10 @@ extern QString LogDir;
 // DataSet (so grids and record templates read it), with logged open and execute.
 //
 // Database errors of OpenLogged and ExecLogged do not leave them: the error's text goes to
-// ErrMsg, a record is appended to LogDir/<Name>.log and the text is shown in a "CHYBA"
-// box. Everything else (field reads of a closed query, unknown fields, posting outside edit
-// mode) throws EDatabaseError to the caller.
+// ErrMsg, a record is appended to LogDir/<Name>.log (a run of the same error on the same
+// text is logged once, with its repeat count when it ends; see log_file.h) and the text is
+// shown in a "CHYBA" box. Everything else (field reads of a closed query, unknown fields, posting
+// outside edit mode) throws EDatabaseError to the caller.
 class TADOQueryX : public DataSet, public RecordSource {
   Q_OBJECT
 public:
@@ -83,7 +84,7 @@ public:
   qint64 ExecSQL();
 
   // Open with time measurement; a database error is logged and shown, the query stays
-  // closed. A log record that cannot be written throws EFileError instead (no box).
+  // closed. A log that cannot be written does not change that (it is reported on its own).
   void OpenLogged();
   // Execute with time measurement; returns the rows affected, or -1 after an error (logged
   // and shown as by OpenLogged).
@@ -129,6 +130,7 @@ private:
   QString errMsg_;
 
   TADOConnectionX &activeConnection();
+  QString logFileName() const;
   void logError();
 };
 

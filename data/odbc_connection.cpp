@@ -1,9 +1,11 @@
 #include "data/odbc_connection.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -123,7 +125,72 @@ QVariant NumericValue(const QString &text, FieldType type) {
   return ok ? QVariant(number) : QVariant(text);
 }
 
+// The value of a keyword of an ODBC connection string ("KEY=value;..."), keys matched
+// without regard to case; nothing when the string lacks it.
+std::optional<QString> ConnectionStringValue(const QString &connectionString, const QString &key) {
+  const QStringList entries = connectionString.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (const QString &entry : entries) {
+    const qsizetype eq = entry.indexOf(QLatin1Char('='));
+    if (eq >= 0 && entry.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+      return entry.mid(eq + 1).trimmed();
+  }
+  return std::nullopt;
+}
+
+// The text after leading blanks and SQL comments ("# ...", "-- ...", "/* ... */").
+QStringView SkipBlanksAndComments(QStringView sql) {
+  for (;;) {
+    sql = sql.trimmed();
+    if (sql.startsWith(u'#') || sql.startsWith(u"--")) {
+      const qsizetype end = sql.indexOf(u'\n');
+      sql = end < 0 ? QStringView() : sql.mid(end + 1);
+    } else if (sql.startsWith(u"/*")) {
+      const qsizetype end = sql.indexOf(u"*/");
+      sql = end < 0 ? QStringView() : sql.mid(end + 2);
+    } else {
+      return sql;
+    }
+  }
+}
+
 } // namespace
+
+QString WithTimeouts(const QString &connectionString, const ConnectionTimeouts &timeouts) {
+  QString result = connectionString;
+  const std::pair<const char *, int> options[] = {{"CONN_TIMEOUT", timeouts.connectSeconds},
+                                                  {"READ_TIMEOUT", timeouts.readSeconds},
+                                                  {"WRITE_TIMEOUT", timeouts.writeSeconds}};
+  for (const auto &[key, seconds] : options) {
+    if (ConnectionStringValue(connectionString, QLatin1String(key)))
+      continue;
+    if (!result.isEmpty() && !result.endsWith(QLatin1Char(';')))
+      result += QLatin1Char(';');
+    result += QLatin1String(key) + QLatin1Char('=') + QString::number(seconds);
+  }
+  return result;
+}
+
+bool NamesDataSource(const QString &connectionString) {
+  for (const char *key : {"DSN", "DRIVER", "FILEDSN"}) {
+    const std::optional<QString> value =
+        ConnectionStringValue(connectionString, QLatin1String(key));
+    if (value && !value->isEmpty())
+      return true;
+  }
+  return false;
+}
+
+bool IsReadOnlyStatement(const QString &sql) {
+  const QStringView text = SkipBlanksAndComments(sql);
+  qsizetype length = 0;
+  while (length < text.size() && text[length].isLetter())
+    ++length;
+  const QStringView word = text.left(length);
+  for (const char *reading : {"select", "show", "describe", "desc", "explain"})
+    if (word.compare(QLatin1String(reading), Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
 
 bool EOdbcError::connectionLost() const {
   // 08S01 communication link failure, 08003 connection not open, 08007 failure during a
@@ -191,14 +258,20 @@ void OdbcConnection::open() {
     return;
   if (connectionString_.trimmed().isEmpty())
     throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+  if (!NamesDataSource(connectionString_))
+    throw EDatabaseError(QStringLiteral("No ODBC data source is set"));
   SQLHDBC dbc = SQL_NULL_HDBC;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, Environment(), &dbc)))
     throw Diagnostics(SQL_HANDLE_ENV, Environment(),
                       QStringLiteral("Cannot allocate a connection"));
-  SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
+  SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(SQLULEN(timeouts_.connectSeconds)), 0);
+  // The login timeout alone does not cover a server that accepts and never greets; the
+  // driver's own options bound the greeting and every later read and write.
+  const QString withTimeouts = WithTimeouts(connectionString_, timeouts_);
   SQLWCHAR out[1024];
   SQLSMALLINT outLength = 0;
-  const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, W(connectionString_), SQL_NTS, out, 1024,
+  const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, W(withTimeouts), SQL_NTS, out, 1024,
                                          &outLength, SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(rc)) {
     EOdbcError error = Diagnostics(SQL_HANDLE_DBC, dbc, QStringLiteral("Cannot connect"));
@@ -227,7 +300,22 @@ void OdbcConnection::fail(short handleType, void *handle, const QString &fallbac
 
 ResultSet OdbcConnection::query(const QString &sql, const SqlParams &params) {
   qint64 affected = -1;
-  ResultSet result = run(sql, params, &affected, true);
+  const bool wasOpen = isOpen();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  ResultSet result;
+  try {
+    result = run(sql, params, &affected, true);
+  } catch (const EOdbcError &error) {
+    // A connection the server closed while it lay idle fails at once; one that failed only
+    // after the read timeout met a server that does not answer, and trying again would
+    // double the wait.
+    const bool closedByServer = wasOpen && error.connectionLost() &&
+                                elapsed.elapsed() < qint64(timeouts_.readSeconds) * 1000;
+    if (!closedByServer || !IsReadOnlyStatement(sql))
+      throw;
+    result = run(sql, params, &affected, true);
+  }
   // Mark the key of a single-table result, so that its rows can be edited.
   if (const QString table = SingleBaseTable(result.fields); !table.isEmpty()) {
     // A key counts only when all its columns are in the result.

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -117,6 +118,31 @@ TEST_F(AnnounceTest, FailedQueryIsReportedOnceAndCountsComeBack) {
   EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
 }
 
+TEST_F(AnnounceTest, CodeLongerThanAnyChipIsRejectedBeforeAnySql) {
+  Tdat dat;
+  display.readQuiet();
+  const QString handedOut = world.value("select sum(VydanoKusu) from tobjednavky");
+  for (const qsizetype length : {qsizetype(65), qsizetype(4 * 1024 * 1024)}) {
+    SCOPED_TRACE(length);
+    dat.Announce(QString(length, QLatin1Char('7')));
+    EXPECT_TRUE(dat.qWorkx.SQL().isEmpty()) << "no query was built";
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(clipsHeard().isEmpty());
+  EXPECT_EQ(world.value("select sum(VydanoKusu) from tobjednavky"), handedOut);
+  QFile log(home.filePath("LOGS/hlasatel.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray logged = log.readAll();
+  EXPECT_TRUE(logged.contains("Code of 65 characters rejected (longest 64): 7777"));
+  EXPECT_TRUE(logged.contains("Code of 4194304 characters rejected"));
+  EXPECT_LT(logged.size(), 1024) << "the log holds the start of a code, not all of it";
+
+  // A code of the longest length is looked up (and owes nothing).
+  dat.Announce(QString(64, QLatin1Char('7')));
+  EXPECT_FALSE(dat.qWorkx.SQL().isEmpty());
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(AnnounceTest, CodeReadDuringAnnouncementIsAnnouncedAfterIt) {
   Tdat dat;
   display.readQuiet();
@@ -131,6 +157,31 @@ TEST_F(AnnounceTest, CodeReadDuringAnnouncementIsAnnouncedAfterIt) {
   EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
   EXPECT_EQ(world.value("select vyd from poh where id = 9001"), "1");
   EXPECT_FALSE(dat.Announcing());
+}
+
+TEST_F(AnnounceTest, SettingsFileWithoutSetupGivesTheWindowsDefaultsAndAWarning) {
+  const QByteArray files[] = {"[Nastaveni]\r\nFormat=x\r\nDataSource=elsewhere\r\n",
+                              QByteArray("\x00\xff\x13garbage\x00", 11)};
+  for (const QByteArray &bytes : files) {
+    SCOPED_TRACE(bytes.toHex().toStdString());
+    QFile ini(home.filePath("Hlasatel.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(bytes);
+    ini.close();
+    boxes.boxes.clear();
+    Tdat dat;
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text, kNoSetupMessage.arg("Hlasatel.ini"));
+    EXPECT_EQ(boxes.boxes[0].kind, mkWarning);
+    EXPECT_EQ(boxes.boxes[1].text, kNoDataSourceMessage);
+    EXPECT_EQ(dat.nast.ItemByValueName("Format")->AsString(), "#ident# - - #pocet# $ks");
+    EXPECT_EQ(dat.nast.ItemByValueName("VydFormat")->AsString(), "jizvydano - #ident#");
+    EXPECT_EQ(dat.nast.ItemByValueName("KusPolF")->AsString(), "#ident#");
+    EXPECT_TRUE(dat.nast.ItemByValueName("UseDisp")->AsBoolean());
+    EXPECT_EQ(dat.nast.ItemByValueName("DispCom")->AsString(), "COM1");
+    EXPECT_FALSE(dat.conn.Connected());
+    EXPECT_FALSE(dat.qVoice.Active());
+  }
 }
 
 TEST_F(AnnounceTest, TemplatesFromTheSettingsFile) {
@@ -166,6 +217,31 @@ TEST_F(AnnounceTest, WithoutDatabaseStartUpReportsAndAnnouncementGoesOn) {
   EXPECT_EQ(boxes.boxes.size(), 2u); // the meals query's box, and nothing more
   EXPECT_TRUE(dat.TimerCountsOn);
   EXPECT_TRUE(dat.IdleCountsDue);
+}
+
+TEST_F(AnnounceTest, ChipReadWhileTheServerDoesNotAnswerIsReportedAndTheNextIsServed) {
+  writeIni({{"Format", "#ident# - - #pocet# $ks"},
+            {"DataSource", RequiredEnv("HLASATEL_DB_DSN")},
+            {"DispCom", RequiredEnv("HLASATEL_PTY_A")},
+            {"DbTimeout", "2"}});
+  Tdat dat;
+  ASSERT_TRUE(dat.qVoice.Active());
+  SilentListener silent;
+  dat.conn.SetConnectionString(silent.connectionString());
+
+  QElapsedTimer took;
+  took.start();
+  dat.Announce(CanteenWorld::chipB);
+  EXPECT_LT(took.elapsed(), 15000);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "0");
+
+  // The server answers again: the next read is announced and marked, without a restart.
+  dat.conn.SetConnectionString(QStringLiteral("Data Source=") + RequiredEnv("HLASATEL_DB_DSN"));
+  dat.Announce(CanteenWorld::chipB);
+  EXPECT_EQ(clipsHeard(), QStringList({"gulas", "1_v", "kus"}));
+  EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
+  EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
 TEST_F(AnnounceTest, StoredFilePlaysFromTheGrid) {

@@ -6,6 +6,8 @@
 #include "filter/filter_dialog.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <functional>
@@ -154,25 +156,131 @@ TEST_F(CountsTest, FailingQueryIsShownOnceLoggedEachTimeAndRecovers) {
   const qsizetype perFailure = log.readAll().count("no_such_column");
   EXPECT_GT(perFailure, 0);
 
-  // Further failures go to the log only; the idle refresh stays due.
+  // Further failures are only counted; the idle refresh stays due.
   dat.timTimer();
   clock.advance(6000);
   dat.aeIdle();
   EXPECT_EQ(boxes.boxes.size(), 1u);
   EXPECT_TRUE(dat.IdleCountsDue);
   log.seek(0);
-  EXPECT_EQ(log.readAll().count("no_such_column"), 3 * perFailure);
+  EXPECT_EQ(log.readAll().count("no_such_column"), perFailure);
   display.readQuiet();
 
-  // The counts come back by themselves; a new fault is shown again.
+  // The counts come back by themselves, which ends the run in the log; a new fault is shown
+  // again.
   setCondition(dat, "");
   clock.advance(6000);
   dat.aeIdle();
   EXPECT_EQ(display.readQuiet(), kClear + counts("1:0012 3:0007 ", "2:0000 "));
   EXPECT_FALSE(dat.IdleCountsDue);
+  log.seek(0);
+  EXPECT_TRUE(log.readAll().contains("\r\n#REPEATED : 2 more times, the last at "));
   setCondition(dat, "AND no_such_column = 1 ");
   dat.timTimer();
   EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
+// Bytes in the program's log folder.
+qint64 LogBytes(const QString &folder) {
+  qint64 total = 0;
+  for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
+    total += file.size();
+  return total;
+}
+
+TEST_F(CountsTest, MinuteWithoutTheServerGivesOneReportLittleLogAndTheCountsBack) {
+  ReviveDbAtEnd revive;
+  Tdat dat;
+  display.readQuiet();
+  const QByteArray shown = counts("1:0012 3:0007 ", "2:0000 ");
+  ASSERT_TRUE(dat.ShowCounts());
+  display.readQuiet();
+  const QString logs = home.filePath("LOGS");
+  const qint64 logBefore = LogBytes(logs);
+
+  ASSERT_TRUE(DbService("kill"));
+  // A minute of timer ticks and idle moments, as the event loop would run them.
+  for (int second = 1; second <= 60; ++second) {
+    clock.advance(1000);
+    if (second % 10 == 0)
+      dat.timTimer();
+    dat.IdleCountsDue = true;
+    dat.aeIdle();
+  }
+  EXPECT_EQ(boxes.boxes.size(), 1u) << "one report for the whole outage";
+  const qint64 growth = LogBytes(logs) - logBefore;
+  RecordProperty("log_growth_bytes", int(growth));
+  EXPECT_LT(growth, 64 * 1024);
+
+  ASSERT_TRUE(DbService("revive"));
+  clock.advance(10000);
+  dat.timTimer();
+  EXPECT_TRUE(display.readQuiet().endsWith(shown)) << "back at the next tick";
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  QFile log(home.filePath("LOGS/qPocty.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().contains("#REPEATED : ")) << "the run is counted when it ends";
+}
+
+TEST_F(CountsTest, ServerThatNeverAnswersIsAskedLessAndLessOften) {
+  writeIni({{"DataSource", RequiredEnv("HLASATEL_DB_DSN")},
+            {"DispCom", RequiredEnv("HLASATEL_PTY_A")},
+            {"Termid", "9"},
+            {"DbTimeout", "1"}});
+  Tdat dat;
+  display.readQuiet();
+  SilentListener silent;
+  dat.conn.SetConnectionString(silent.connectionString());
+
+  // Ticks every 10 s for two minutes: which of them waited for the server?
+  std::vector<int> tried;
+  for (int tick = 1; tick <= 12; ++tick) {
+    clock.advance(10000);
+    QElapsedTimer took;
+    took.start();
+    dat.timTimer();
+    if (took.elapsed() >= 500)
+      tried.push_back(tick);
+    EXPECT_LT(took.elapsed(), 10000) << "each try ends within the timeout";
+  }
+  // 10 s, then 20, 40 and 60 s between the tries.
+  EXPECT_EQ(tried, (std::vector<int>{1, 2, 4, 8}));
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+
+  // The server answers again: the counts are back within the longest wait.
+  dat.conn.SetConnectionString(QStringLiteral("Data Source=") + RequiredEnv("HLASATEL_DB_DSN"));
+  const QByteArray shown = counts("1:0012 3:0007 ", "2:0000 ");
+  QByteArray received;
+  for (int tick = 0; tick < 6 && !received.endsWith(shown); ++tick) {
+    clock.advance(10000);
+    dat.timTimer();
+    received += display.readQuiet();
+  }
+  EXPECT_TRUE(received.endsWith(shown));
+}
+
+TEST_F(CountsTest, EmptyDataSourceServesNothingUntilOneIsSaved) {
+  writeIni({{"DataSource", ""}, {"DispCom", RequiredEnv("HLASATEL_PTY_A")}, {"Termid", "9"}});
+  Tdat dat;
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, kNoDataSourceMessage);
+  EXPECT_EQ(boxes.boxes[0].kind, mkWarning);
+  EXPECT_FALSE(dat.qVoice.Active());
+  EXPECT_FALSE(dat.ShowCounts());
+  EXPECT_FALSE(dat.conn.Connected()) << "no empty DSN= for unixODBC to resolve";
+  const QString handedOut = world.value("select sum(VydanoKusu) from tobjednavky");
+  dat.Announce(CanteenWorld::chipA);
+  EXPECT_FALSE(dat.conn.Connected());
+  EXPECT_EQ(world.value("select sum(VydanoKusu) from tobjednavky"), handedOut);
+
+  // The operator picks a data source and saves: it is used at once.
+  boxes.boxes.clear();
+  dat.nast.ItemByValueName("DataSource")->setAsString(RequiredEnv("HLASATEL_DB_DSN"));
+  dat.nast.SaveConf();
+  dat.nast.LoadConf();
+  EXPECT_TRUE(dat.qVoice.Active()) << dat.qVoice.ErrMsg().toStdString();
+  EXPECT_TRUE(dat.ShowCounts());
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 // Runs the filter action; what the operator does runs once the dialog is up, then closes it

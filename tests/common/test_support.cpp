@@ -2,7 +2,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 QString RequiredEnv(const char *name) {
   const QString value = qEnvironmentVariable(name);
@@ -16,4 +21,35 @@ bool ProcessEventsUntil(const std::function<bool()> &condition, int ms) {
   while (!condition() && timer.elapsed() < ms)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   return condition();
+}
+
+bool DbService(const char *action) {
+  QProcess process;
+  process.start(RequiredEnv("HLASATEL_DB_SCRIPT"),
+                {QString::fromUtf8(action), RequiredEnv("HLASATEL_DB_SERVICE_DIR")});
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished(5000);
+    return false;
+  }
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+SilentListener::SilentListener() {
+  fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  // Listening is enough: the kernel completes the connections; nothing reads or writes.
+  if (::bind(fd_, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(fd_, 16) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+    ADD_FAILURE() << "cannot listen";
+  port_ = ntohs(address.sin_port);
+}
+
+SilentListener::~SilentListener() { ::close(fd_); }
+
+QString SilentListener::connectionString() const {
+  return QStringLiteral("DRIVER=MariaDB;SERVER=127.0.0.1;PORT=%1;UID=root").arg(port_);
 }

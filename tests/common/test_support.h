@@ -43,3 +43,29 @@ QString RequiredEnv(const char *name);
 // Lets queued events through until the condition holds or the time is up; the condition's
 // final value.
 bool ProcessEventsUntil(const std::function<bool()> &condition, int ms = 5000);
+
+// Runs the db service's script on the service's own folder: "kill" (SIGKILL, data kept) or
+// "revive". True when it succeeded.
+bool DbService(const char *action);
+
+// Brings the shared database server back even when a test fails half-way.
+struct ReviveDbAtEnd {
+  ~ReviveDbAtEnd() { DbService("revive"); }
+};
+
+// A TCP port on 127.0.0.1 whose connections the kernel accepts and nobody ever answers: a
+// database server that has stopped responding.
+class SilentListener {
+public:
+  SilentListener();
+  ~SilentListener();
+  SilentListener(const SilentListener &) = delete;
+  SilentListener &operator=(const SilentListener &) = delete;
+  int port() const { return port_; }
+  // An ODBC connection string to it through the test data source's MariaDB driver.
+  QString connectionString() const;
+
+private:
+  int fd_ = -1;
+  int port_ = 0;
+};

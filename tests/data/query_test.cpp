@@ -115,14 +115,33 @@ TEST_F(QueryTest, OpenNamedTakesTheContainersTextOrWarnsWithoutOne) {
   EXPECT_EQ(boxes.boxes.size(), 2u);
 }
 
-TEST_F(QueryTest, UnwritableLogReplacesTheDatabaseError) {
+TEST_F(QueryTest, UnwritableLogNeverHidesTheDatabaseError) {
+  // A log folder that cannot be made (a file stands in its way), and one that is read-only.
   const QString file = logs.path() + QStringLiteral("/plain-file");
   QFile(file).open(QIODevice::WriteOnly);
-  LogDir = file + QStringLiteral("/LOGS");
-  TADOQueryX query(QStringLiteral("qVoice"));
-  EXPECT_THROW(query.OpenSQL(QStringLiteral("select * from nosuchtable")), EFileError);
-  EXPECT_TRUE(boxes.boxes.empty());
-  EXPECT_FALSE(query.ErrMsg().isEmpty());
+  const QString readOnly = logs.path() + QStringLiteral("/read-only");
+  QDir().mkpath(readOnly);
+  QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+  const bool canStillWrite = QFile(readOnly + QStringLiteral("/probe")).open(QIODevice::WriteOnly);
+  // A full disk: the log file is /dev/full.
+  const QString full = logs.path() + QStringLiteral("/full");
+  QDir().mkpath(full);
+  QFile::link(QStringLiteral("/dev/full"), full + QStringLiteral("/qVoice.log"));
+  for (const QString &folder : {file + QStringLiteral("/LOGS"), readOnly, full}) {
+    if (folder == readOnly && canStillWrite)
+      continue; // root ignores the permission bits
+    SCOPED_TRACE(folder.toStdString());
+    LogDir = folder;
+    boxes.boxes.clear();
+    TADOQueryX query(QStringLiteral("qVoice"));
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NO_THROW(query.OpenSQL(QStringLiteral("select * from nosuchtable")));
+      ASSERT_EQ(boxes.boxes.size(), size_t(i + 1)) << "the database error is still shown";
+      EXPECT_EQ(boxes.boxes[size_t(i)].text, query.ErrMsg());
+      EXPECT_TRUE(query.ErrMsg().contains(QStringLiteral("nosuchtable")));
+    }
+  }
+  QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(QueryTest, SuccessfulCommandsReturnTheRowsAffected) {

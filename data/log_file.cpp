@@ -1,0 +1,117 @@
+#include "data/log_file.h"
+
+#include "data/ado_query_x.h"
+#include "data/text_utils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+// Logs whose last write failed and has been reported.
+QSet<QString> &FailingLogs() {
+  static QSet<QString> failing;
+  return failing;
+}
+
+void ReportWriteFailure(const QString &fileName, const QString &reason) {
+  if (FailingLogs().contains(fileName))
+    return;
+  FailingLogs().insert(fileName);
+  std::fprintf(stderr,
+               "Hlasatel: cannot write the log %s (%s); its records are lost until it "
+               "can be written again\n",
+               qPrintable(fileName), qPrintable(reason));
+  std::fflush(stderr);
+}
+
+QString CutToSize(const QString &record) {
+  if (record.size() <= kMaxLogRecordChars)
+    return record;
+  return record.left(kMaxLogRecordChars) + QStringLiteral("\r\n#... %1 more characters not logged")
+                                               .arg(record.size() - kMaxLogRecordChars);
+}
+
+struct FailureRun {
+  QString key;
+  int repeats = 0;
+  QDateTime lastRepeat;
+};
+
+std::map<QString, FailureRun> &FailureRuns() {
+  static std::map<QString, FailureRun> runs;
+  return runs;
+}
+
+void WriteRepeatCount(const QString &fileName, const FailureRun &run) {
+  if (run.repeats == 0)
+    return;
+  AppendLogRecord(fileName,
+                  QStringLiteral("#REPEATED : %1 more times, the last at %2")
+                      .arg(run.repeats)
+                      .arg(run.lastRepeat.toString(QStringLiteral("dd.MM.yyyy / HH:mm:ss"))));
+}
+
+} // namespace
+
+bool AppendLogRecord(const QString &fileName, const QString &record) {
+  const QByteArray bytes = (CutToSize(record) + QStringLiteral("\r\n")).toUtf8();
+  const QFileInfo info(fileName);
+  QDir().mkpath(info.absolutePath());
+  if (info.exists() && info.size() + bytes.size() > kMaxLogFileBytes) {
+    const QString older = fileName + QStringLiteral(".1");
+    QFile::remove(older);
+    QFile::rename(fileName, older);
+  }
+  QFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    ReportWriteFailure(fileName, file.errorString());
+    return false;
+  }
+  if (file.write(bytes) != bytes.size() || !file.flush()) {
+    ReportWriteFailure(fileName, file.errorString());
+    return false;
+  }
+  FailingLogs().remove(fileName);
+  return true;
+}
+
+void LogFailure(const QString &fileName, const QString &key, const QString &record) {
+  FailureRun &run = FailureRuns()[fileName];
+  if (!run.key.isNull() && run.key == key) {
+    ++run.repeats;
+    run.lastRepeat = QDateTime::currentDateTime();
+    return;
+  }
+  WriteRepeatCount(fileName, run);
+  run = FailureRun{key.isNull() ? QStringLiteral("") : key, 0, {}};
+  AppendLogRecord(fileName, record);
+}
+
+void EndFailureRun(const QString &fileName) {
+  auto found = FailureRuns().find(fileName);
+  if (found == FailureRuns().end())
+    return;
+  WriteRepeatCount(fileName, found->second);
+  FailureRuns().erase(found);
+}
+
+void EndAllFailureRuns() {
+  while (!FailureRuns().empty())
+    EndFailureRun(FailureRuns().begin()->first);
+}
+
+QString LogFilePath(const QString &name) {
+  const QString folder = LogDir.isEmpty() ? LogFolder() : LogDir;
+  return AddBackslash(folder) + name + QStringLiteral(".log");
+}
+
+void LogProgramLine(const QString &line) {
+  AppendLogRecord(LogFilePath(QStringLiteral("hlasatel")),
+                  QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + line);
+}

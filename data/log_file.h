@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Bounded log files. A record longer than kMaxLogRecordChars is cut (its head kept, the
+// number of characters left out noted); a file that would grow past kMaxLogFileBytes is
+// first renamed to "<name>.1" (replacing an older one), so one log takes at most twice that
+// on disk. A log that cannot be written never throws: the failure is reported once on
+// standard error (again only after the file has been written since) and the caller goes on.
+
+inline constexpr qsizetype kMaxLogRecordChars = 16 * 1024;
+inline constexpr qint64 kMaxLogFileBytes = 4 * 1024 * 1024;
+
+// Appends the record (cut to size) and CR LF to the file, creating it and its folder when
+// needed. False when it could not be written.
+bool AppendLogRecord(const QString &fileName, const QString &record);
+
+// Logs failures so that a run of identical ones costs one record: the first is written
+// whole, repeats are only counted, and when the run ends (a different failure, or
+// EndFailureRun after a success) one line tells how many repeats there were.
+// key: what makes two failures the same (for a query, its error and its SQL text).
+void LogFailure(const QString &fileName, const QString &key, const QString &record);
+// Ends the run of failures of the file, writing its repeat count if there were repeats.
+void EndFailureRun(const QString &fileName);
+// Ends every open run (at the end of the program).
+void EndAllFailureRuns();
+
+// The log file of a name: LogDir (else the program folder's "LOGS/") + name + ".log".
+QString LogFilePath(const QString &name);
+// Appends the line, after the date and time, to the program's own log, LOGS/hlasatel.log.
+void LogProgramLine(const QString &line);

@@ -1,0 +1,179 @@
+// A database that stops answering, closes idle connections or is not named at all: every
+// call comes back within the connection's timeouts with a clear error, and a read-only
+// query survives a connection the server has closed.
+#include "data/ado_query_x.h"
+#include "data/db_test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTimer>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The db service's server process, stopped (SIGSTOP) while this lives: it keeps its
+// connections and answers nothing.
+class FrozenServer {
+public:
+  FrozenServer() {
+    QFile file(RequiredEnv("HLASATEL_DB_SERVICE_DIR") + QStringLiteral("/db/pid"));
+    if (file.open(QIODevice::ReadOnly))
+      pid_ = file.readAll().trimmed().toInt();
+    if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0)
+      ADD_FAILURE() << "cannot stop the server";
+    // The signal stops each thread on its way; a query sent before the last one has stopped
+    // could still be answered.
+    for (int i = 0; i < 500 && !allThreadsStopped(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~FrozenServer() { thaw(); }
+  void thaw() {
+    if (pid_ > 0)
+      ::kill(pid_, SIGCONT);
+    pid_ = 0;
+  }
+
+private:
+  pid_t pid_ = 0;
+
+  bool allThreadsStopped() const {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid_));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile stat(tasks.filePath(task) + QStringLiteral("/stat"));
+      if (!stat.open(QIODevice::ReadOnly))
+        continue;
+      // "pid (name) S ...": the state follows the closing parenthesis.
+      const QByteArray text = stat.readAll();
+      const qsizetype close = text.lastIndexOf(')');
+      if (close < 0 || close + 2 >= text.size() || text[close + 2] != 'T')
+        return false;
+    }
+    return true;
+  }
+};
+
+class DbFaultsTest : public DbTest {
+protected:
+  DbFaultsTest() : DbTest(false) {}
+};
+
+TEST_F(DbFaultsTest, ServerThatNeverAnswersFailsWithinTheTimeoutAndTheLoopRuns) {
+  SilentListener listener;
+  TADOConnectionX silent(listener.connectionString());
+  TADOQueryObedo qPocty(QStringLiteral("qPocty"));
+  qPocty.SetConnection(&silent);
+
+  // The query runs from inside the event loop, as the counts timer runs it; the loop must
+  // get on with its other timers afterwards.
+  QEventLoop loop;
+  int ticksAfter = 0;
+  qint64 callMs = -1;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (callMs < 0) {
+      QElapsedTimer call;
+      call.start();
+      qPocty.OpenSQL(QStringLiteral("select 1"));
+      callMs = call.elapsed();
+    } else if (++ticksAfter == 3) {
+      loop.quit();
+    }
+  });
+  ticker.start(10);
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit); // a hang would end here
+  loop.exec();
+
+  // Without a deadline on the greeting the driver waits for TCP to give up (minutes).
+  EXPECT_GE(callMs, 0);
+  EXPECT_LT(callMs, 15000) << "the default connect timeout is a few seconds";
+  EXPECT_EQ(ticksAfter, 3) << "the event loop kept running";
+  EXPECT_FALSE(qPocty.Active());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("handshake")))
+      << boxes.boxes[0].text.toStdString();
+  EXPECT_FALSE(silent.isOpen());
+}
+
+TEST_F(DbFaultsTest, FrozenServerFailsAQueryAfterTheReadTimeoutAndServesAgainWhenThawed) {
+  connection->setTimeouts({2, 2, 2});
+  TADOQueryX query(QStringLiteral("qWorkx"));
+  query.OpenSQL(QStringLiteral("select count(*) as n from tsnd"));
+  ASSERT_TRUE(query.Active()) << query.ErrMsg().toStdString();
+
+  FrozenServer frozen;
+  QElapsedTimer call;
+  call.start();
+  query.OpenSQL(QStringLiteral("select count(*) as n from tsnd"));
+  const qint64 callMs = call.elapsed();
+  frozen.thaw();
+
+  EXPECT_FALSE(query.Active());
+  EXPECT_LT(callMs, 15000);
+  EXPECT_GE(callMs, 1500) << "it waited for the server, for the read timeout";
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("Lost connection")))
+      << boxes.boxes[0].text.toStdString();
+
+  // Answering again: the next query connects afresh, without anything else being done.
+  query.OpenSQL(QStringLiteral("select count(*) as n from tsnd"));
+  EXPECT_TRUE(query.Active()) << query.ErrMsg().toStdString();
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_F(DbFaultsTest, ReadOnlyQueryRunsAgainOnAFreshConnectionWhenTheServerClosedTheOldOne) {
+  TADOConnectionX other(TestConnectionString());
+  const struct {
+    const char *how;
+    std::function<void()> closeIdleConnection;
+  } cases[] = {
+      {"wait_timeout",
+       [&] {
+         connection->execute(QStringLiteral("SET SESSION wait_timeout = 1"));
+         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+       }},
+      {"KILL from a second client",
+       [&] {
+         const QString id = scalar(QStringLiteral("select connection_id()"));
+         other.execute(QStringLiteral("KILL CONNECTION ") + id);
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    boxes.boxes.clear();
+    TADOQueryX qWorkx(QStringLiteral("qWorkx"));
+    c.closeIdleConnection();
+    qWorkx.OpenSQL(QStringLiteral("#Get Objednavky\r\nselect count(*) as n from tsnd"));
+    EXPECT_TRUE(qWorkx.Active()) << qWorkx.ErrMsg().toStdString();
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // A command is never sent twice: it fails, reported, and the next one works.
+    c.closeIdleConnection();
+    EXPECT_EQ(RunCommand(QStringLiteral("update tsnd set Poz = Poz where snd_id = 1")), -1);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(RunCommand(QStringLiteral("update tsnd set Poz = Poz where snd_id = 1")), 0);
+  }
+}
+
+TEST_F(DbFaultsTest, EmptyDataSourceConnectsNowhere) {
+  for (const QString &source : {QString(), QStringLiteral("  ")}) {
+    boxes.boxes.clear();
+    TADOConnectionX unnamed(
+        QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") + source);
+    TADOQueryX query(QStringLiteral("qVoice"));
+    query.SetConnection(&unnamed);
+    query.OpenSQL(QStringLiteral("select * from tsnd"));
+    EXPECT_FALSE(query.Active());
+    EXPECT_FALSE(unnamed.isOpen());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("No ODBC data source is set"));
+  }
+}
+
+} // namespace

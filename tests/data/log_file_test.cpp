@@ -1,0 +1,81 @@
+// Query and program logs stay bounded: long records are cut, big files rotate, runs of the
+// same failure cost one record, and a log that cannot be written never throws.
+#include "data/log_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ReadAll(const QString &fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+class LogFileTest : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString log = dir.filePath(QStringLiteral("LOGS/qPocty.log"));
+};
+
+TEST_F(LogFileTest, RecordsAreCutAndTheFolderIsCreated) {
+  ASSERT_TRUE(AppendLogRecord(log, QStringLiteral("short")));
+  ASSERT_TRUE(AppendLogRecord(log, QString(5 * 1024 * 1024, QLatin1Char('x'))));
+  const QString text = ReadAll(log);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("short\r\n")));
+  EXPECT_LT(text.size(), kMaxLogRecordChars + 200);
+  EXPECT_TRUE(text.contains(QStringLiteral("#... %1 more characters not logged")
+                                .arg(5 * 1024 * 1024 - kMaxLogRecordChars)));
+}
+
+TEST_F(LogFileTest, FullFileRotatesToDotOne) {
+  const QString record(kMaxLogRecordChars, QLatin1Char('r'));
+  const qint64 perRecord = record.size() + 2;
+  const int records = int(3 * kMaxLogFileBytes / perRecord);
+  for (int i = 0; i < records; ++i)
+    ASSERT_TRUE(AppendLogRecord(log, record));
+  EXPECT_LE(QFile(log).size(), kMaxLogFileBytes);
+  EXPECT_LE(QFile(log + QStringLiteral(".1")).size(), kMaxLogFileBytes);
+  EXPECT_GT(QFile(log + QStringLiteral(".1")).size(), kMaxLogFileBytes - perRecord);
+  EXPECT_EQ(QDir(dir.filePath(QStringLiteral("LOGS"))).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(LogFileTest, RunOfTheSameFailureIsOneRecordAndItsCount) {
+  LogFailure(log, QStringLiteral("down"), QStringLiteral("record: down"));
+  for (int i = 0; i < 5; ++i)
+    LogFailure(log, QStringLiteral("down"), QStringLiteral("record: down"));
+  EXPECT_EQ(ReadAll(log), QStringLiteral("record: down\r\n")) << "repeats wait for the run's end";
+
+  // Another failure ends the run; a success (EndFailureRun) ends the next one.
+  LogFailure(log, QStringLiteral("refused"), QStringLiteral("record: refused"));
+  LogFailure(log, QStringLiteral("refused"), QStringLiteral("record: refused"));
+  EndFailureRun(log);
+  EndFailureRun(log);
+  LogFailure(log, QStringLiteral("refused"), QStringLiteral("record: refused"));
+  EndFailureRun(log);
+  const QStringList lines = ReadAll(log).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 6) << ReadAll(log).toStdString();
+  EXPECT_EQ(lines[0], QStringLiteral("record: down"));
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("#REPEATED : 5 more times, the last at ")));
+  EXPECT_EQ(lines[2], QStringLiteral("record: refused"));
+  EXPECT_TRUE(lines[3].startsWith(QStringLiteral("#REPEATED : 1 more times")));
+  EXPECT_EQ(lines[4], QStringLiteral("record: refused")) << "a new run after a success";
+  EXPECT_EQ(lines[5], QString());
+}
+
+TEST_F(LogFileTest, UnwritableLogReturnsFalseAndNeverThrows) {
+  const QString blocked = dir.filePath(QStringLiteral("file"));
+  QFile(blocked).open(QIODevice::WriteOnly);
+  const QString cases[] = {blocked + QStringLiteral("/LOGS/x.log"), QStringLiteral("/dev/full")};
+  for (const QString &fileName : cases) {
+    EXPECT_FALSE(AppendLogRecord(fileName, QStringLiteral("lost"))) << fileName.toStdString();
+    EXPECT_NO_THROW(LogFailure(fileName, QStringLiteral("k"), QStringLiteral("lost")));
+    EXPECT_NO_THROW(EndFailureRun(fileName));
+  }
+}
+
+} // namespace
