@@ -12,6 +12,7 @@ AnnouncementSettings Tdat::ReadAnnouncementSettings() {
   settings.templates.format = item("Format")->AsString();
   settings.templates.vydFormat = item("VydFormat")->AsString();
   settings.useDisp = item("UseDisp")->AsBoolean();
+  settings.repeatWindowMs = item("RepeatWindow")->AsInteger() * 1000;
   return settings;
 }
 
@@ -19,7 +20,26 @@ void Tdat::AnnouncingChanged(bool announcing) {
   // The counts stay off while codes are announced and come back at the next idle moment.
   IdleCountsDue = !announcing;
   TimerCountsOn = !announcing;
+  if (announcing && !qVoice.Active())
+    OpenVoiceTable();
   emit announcingChanged(announcing);
+}
+
+void Tdat::OpenVoiceTable() {
+  voiceTableFailures_.Attempt([this] {
+    qVoice.OpenLogged();
+    return qVoice.Active();
+  });
+}
+
+bool Tdat::PlayAnnouncedClip(const QString &ident) {
+  bool found = false;
+  soundFailures_.Attempt([&] {
+    found = PlayClip(qVoice, QStringLiteral("snd"), ident);
+    return true;
+  });
+  // A clip the device failed on was found: its plain fallback would only fail again.
+  return found || soundFailures_.Failing();
 }
 
 bool Tdat::PlayClip(TADOQueryX &query, const QString &blobField, const QString &ident) {

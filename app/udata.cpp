@@ -7,6 +7,7 @@
 #include "data/counts_query.h"
 #include "data/format.h"
 #include "data/message_box.h"
+#include "data/program_log.h"
 #include "data/text_utils.h"
 
 #include <QFileInfo>
@@ -21,6 +22,7 @@ Tdat::Tdat(QObject *parent)
           {items_, clips_, displayRows_, pacer_}, [this] { return ReadAnnouncementSettings(); },
           [](const std::function<void()> &run) { RunReported(run); }) {
   announcement_.onBusyChanged = [this](bool announcing) { AnnouncingChanged(announcing); };
+  announcement_.onLog = ProgramLog;
   CreateComponents();
   DataModuleCreate();
 }
@@ -87,7 +89,7 @@ void Tdat::CreateComponents() {
   } items[] = {{"KusPol", tv_Checked},  {"KusPolF", tv_Text},    {"Format", tv_Text},
                {"DataSource", tv_Text}, {"VydFormat", tv_Text},  {"CipKod", tv_Text},
                {"DispCom", tv_Text},    {"UseDisp", tv_Checked}, {"Termid", tv_Value},
-               {"Filt", tv_Text},       {"SQLF", tv_Text}};
+               {"Filt", tv_Text},       {"SQLF", tv_Text},       {"RepeatWindow", tv_Value}};
   for (const auto &entry : items) {
     TNastaveniItem *item = nast.Nastaveni().Add();
     item->setValueName(QString::fromLatin1(entry.name));
@@ -102,6 +104,8 @@ void Tdat::CreateComponents() {
     else
       item->setValue(QString());
   }
+  // Seconds in which a chip read again at this terminal is not announced again.
+  nast.ItemByValueName(QStringLiteral("RepeatWindow"))->setValue(3);
   nast.OnNasAfterLoadConf = [this](QObject *) { nastNasAfterLoadConf(); };
 
   displ.SetPort(QStringLiteral("COM1"));
@@ -123,7 +127,7 @@ void Tdat::DataModuleCreate() {
       Format(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=%0:s"),
              {nast.ItemByValueName(QStringLiteral("DataSource"))->AsString()}));
   DefaultConnection = &conn;
-  qVoice.OpenLogged();
+  OpenVoiceTable();
   LastCountsTick = GetTickCount();
   IdleCountsDue = true;
   TimerCountsOn = true;

@@ -63,7 +63,9 @@ TEST_F(AnnounceTest, ChipShowsSpeaksAndMarksMealsThenBuffet) {
   EXPECT_EQ(dat.qVoice.FieldAsString("Ident"), "kusy");
   EXPECT_TRUE(boxes.boxes.empty());
 
-  // A second read finds the same items handed out: the other template and "VYD ".
+  // A second read (after the repeat window) finds the same items handed out: the other
+  // template and "VYD ".
+  clock.advance(3000);
   capture->clear();
   dat.Announce(CanteenWorld::chipA);
   EXPECT_EQ(display.readQuiet(),
@@ -218,6 +220,7 @@ TEST_F(AnnounceTest, MainWindowReaderHandlerAndSettings) {
   QStringList items = broken.items();
   items[scGetObjednavky] = QStringLiteral("#Get Objednavky\r\nselect nonsense from nowhere '%0:s'");
   dat.sc.SetStrings(TStrs(items));
+  clock.advance(3000); // past the repeat window
   window.klavPrecteno(read);
   EXPECT_EQ(boxes.boxes.size(), 1u);
   EXPECT_TRUE(window.dbgVoice->isEnabled());
