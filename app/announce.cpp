@@ -33,13 +33,16 @@ void Tdat::OpenVoiceTable() {
 }
 
 bool Tdat::PlayAnnouncedClip(const QString &ident) {
-  bool found = false;
-  soundFailures_.Attempt([&] {
-    found = PlayClip(qVoice, QStringLiteral("snd"), ident);
+  // Only a clip that exists tries the device, so a missing "_v" variant does not count as the
+  // device working again.
+  if (!qVoice.Active() ||
+      (!ident.isEmpty() && !qVoice.Locate(QStringLiteral("Ident"), ident, loCaseInsensitive)))
+    return false;
+  soundFailures_.Attempt([this] {
+    PlayClip(qVoice, QStringLiteral("snd"), QString()); // the row just located
     return true;
   });
-  // A clip the device failed on was found: its plain fallback would only fail again.
-  return found || soundFailures_.Failing();
+  return true;
 }
 
 bool Tdat::PlayClip(TADOQueryX &query, const QString &blobField, const QString &ident) {

@@ -38,3 +38,12 @@ public:
 
 // The environment variable's value; the test fails (and returns empty) when it is unset.
 QString RequiredEnv(const char *name);
+
+// Runs the test database's service script on the service's own folder: "kill" (the server
+// dies hard) or "revive". True when the script succeeded.
+bool DbService(const char *action);
+
+// Brings the shared server back even when a test fails half-way.
+struct ReviveDbAtEnd {
+  ~ReviveDbAtEnd() { DbService("revive"); }
+};

@@ -3,28 +3,9 @@
 #include "data/ado_query_x.h"
 #include "data/db_test_support.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs the db service script on the service's own folder ("kill" or "revive").
-bool DbService(const char *action) {
-  QProcess process;
-  process.start(RequiredEnv("HLASATEL_DB_SCRIPT"),
-                {QString::fromUtf8(action), RequiredEnv("HLASATEL_DB_SERVICE_DIR")});
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished(5000);
-    return false;
-  }
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// Brings the shared server back even when the test fails half-way.
-struct ReviveAtEnd {
-  ~ReviveAtEnd() { DbService("revive"); }
-};
 
 class LostConnectionTest : public DbTest {
 protected:
@@ -32,7 +13,7 @@ protected:
 };
 
 TEST_F(LostConnectionTest, NextCallReconnectsAfterTheServerIsBack) {
-  ReviveAtEnd revive;
+  ReviveDbAtEnd revive;
   TADOQueryObedo qVoice(QStringLiteral("qVoice"));
   qVoice.SetSQL(
       {QStringLiteral("select *"), QStringLiteral("from tsnd"), QStringLiteral("order by ident")});
