@@ -92,8 +92,10 @@ bool Announcement::AnnouncePass(Pass pass, const QString &code, int &n) {
   for (int k = 0; k < rowCount; ++k) {
     ++n;
     ShowItemLine(n);
-    // What is spoken is handed out, so it must be recorded first.
-    if (!items.MarkHandedOut()) {
+    // What is spoken is handed out, so it must be recorded first; an item handed out before
+    // is announced as such and keeps the record it has.
+    const bool handedOutBefore = items.IntField(QStringLiteral("Vyd")) > 0;
+    if (!handedOutBefore && !items.MarkHandedOut()) {
       if (settings_.useDisp)
         ports_.display.WriteRow(2, kMarkFailedLine);
       return false;

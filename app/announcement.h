@@ -91,10 +91,11 @@ public:
   Announcement(AnnouncementPorts ports, std::function<AnnouncementSettings()> settings,
                Reporter report);
 
-  // Announces and marks everything the code is owed today, each item marked before it is
-  // spoken. A code that arrives while one runs (events go through before every clip) waits
-  // and is announced when the running one has finished, so the running one keeps its own
-  // rows; a code already waiting is not queued again, and one that waited too long is dropped.
+  // Announces everything the code is owed today, each new item marked before it is spoken
+  // (items handed out before are announced as such, not marked again). A code that arrives while
+  // one runs (events go through before every clip) waits and is announced when the running one has
+  // finished, so the running one keeps its own rows; a code already waiting is not queued again,
+  // and one that waited too long is dropped.
   void Announce(const QString &code);
   bool Busy() const { return busy_; }
   // Told when a run of announcements starts (true) and when its last code is done (false).

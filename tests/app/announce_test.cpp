@@ -67,7 +67,11 @@ TEST_F(AnnounceTest, ChipShowsSpeaksAndMarksMealsThenBuffet) {
   // template and "VYD ".
   clock.advance(3000);
   capture->clear();
+  world.exec("update tobjednavky set VydejPosledniCas = '01:02:03' where objednavka_id = 9001");
   dat.Announce(CanteenWorld::chipA);
+  // Not marked again: the record of the first hand-out stays.
+  EXPECT_EQ(world.value("select VydejPosledniCas from tobjednavky where objednavka_id = 9001"),
+            "01:02:03");
   EXPECT_EQ(display.readQuiet(),
             kClear + Line(1, "VYD Gulasova pol 1ks") + Line(1, "VYD Svickova     2ks") +
                 Line(2, "VYD Gulasova pol 1ks") + Line(1, "VYD Kolac        3ks") +
