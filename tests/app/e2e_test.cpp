@@ -79,6 +79,11 @@ protected:
     return display.readQuiet(500);
   }
 
+  QStringList heard() {
+    return CanteenWorld::IdentsOf(
+        DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies()));
+  }
+
   QString displayName = RequiredEnv("DISPLAY");
   QTemporaryDir home;
   SoundCapture capture;
@@ -90,34 +95,35 @@ protected:
 
 TEST_F(EndToEnd, ChipReadShowsSpeaksAndMarks) {
   // ";" and ten digits; the chip code is the first eight reversed: 87654321.
-  QByteArray shown = readChip(
-      ";1234567890", [&] { return world.value("select vyd from poh where id = 9001") == "1"; });
+  const QStringList asNew = {"gulas", "1_v",   "kus_v", "svickova", "2_v",
+                             "kusy",  "kolac", "3",     "kusy"};
+  // Each item is marked before it is spoken: the announcement is over when the last clip is.
+  QByteArray shown = readChip(";1234567890", [&] { return heard() == asNew; });
   const QByteArray soup = "Gulasova polevka 1ks", beef = "Svickova         2ks",
                    cake = "Kolac            3ks";
   const QByteArray items =
       "\x0c" + Line(1, soup) + Line(1, beef) + Line(2, soup) + Line(1, cake) + Line(2, beef);
   // The idle refresh of the counts may clear the display after it.
   EXPECT_TRUE(shown.contains(items)) << shown.toHex().toStdString();
-  EXPECT_EQ(
-      CanteenWorld::IdentsOf(
-          DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies())),
-      QStringList({"gulas", "1_v", "kus_v", "svickova", "2_v", "kusy", "kolac", "3", "kusy"}));
+  EXPECT_EQ(heard(), asNew);
   EXPECT_EQ(orderMark(9001), "1 1 10");
   EXPECT_EQ(orderMark(9002), "2 1 10");
   EXPECT_EQ(world.value("select concat(vyd, ' ', id_vyd) from poh where id = 9001"), "1 10");
 
-  // The same chip again: everything was handed out before.
+  // The same chip again (after the repeat window): everything was handed out before, and
+  // is not marked again.
+  QThread::msleep(3000);
   capture.clear();
   world.exec("update poh set id_vyd = null where id = 9001");
-  shown = readChip(";1234567890",
-                   [&] { return world.value("select id_vyd from poh where id = 9001") == "10"; });
+  const QStringList asHandedOut = {"jizvydano", "gulas",     "jizvydano",
+                                   "svickova",  "jizvydano", "kolac"};
+  shown = readChip(";1234567890", [&] { return heard() == asHandedOut; });
   EXPECT_TRUE(shown.contains("\x0c" + Line(1, "VYD Gulasova pol 1ks") +
                              Line(1, "VYD Svickova     2ks") + Line(2, "VYD Gulasova pol 1ks") +
                              Line(1, "VYD Kolac        3ks") + Line(2, "VYD Svickova     2ks")))
       << shown.toHex().toStdString();
-  EXPECT_EQ(CanteenWorld::IdentsOf(
-                DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies())),
-            QStringList({"jizvydano", "gulas", "jizvydano", "svickova", "jizvydano", "kolac"}));
+  EXPECT_EQ(heard(), asHandedOut);
+  EXPECT_EQ(world.value("select id_vyd is null from poh where id = 9001"), "1");
   EXPECT_EQ(program.state(), QProcess::Running);
 }
 
@@ -156,15 +162,14 @@ TEST(Headless, CodesOnStandardInputAreAnnounced) {
   ASSERT_TRUE(program.waitForStarted(10000));
   program.write((CanteenWorld::chipB + "\n").toLocal8Bit());
   ASSERT_TRUE(program.waitForBytesWritten(5000)); // no event loop here to send it
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        return world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003") == "1";
-      },
-      30000));
+  const auto heard = [&] {
+    return CanteenWorld::IdentsOf(
+        DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies()));
+  };
+  // The item is marked before it is spoken: the announcement is over when its last clip is.
+  EXPECT_TRUE(WaitFor([&] { return heard() == QStringList({"gulas", "1_v", "kus"}); }, 30000));
+  EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
   EXPECT_TRUE(display.readQuiet(300).contains("Gulasova polevka 1ks"));
-  EXPECT_EQ(CanteenWorld::IdentsOf(
-                DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies())),
-            QStringList({"gulas", "1_v", "kus"}));
   program.closeWriteChannel(); // the end of input leaves the counter running
   EXPECT_FALSE(program.waitForFinished(500));
   program.terminate();
