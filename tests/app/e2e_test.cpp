@@ -7,7 +7,6 @@
 #include "sound_capture.h"
 #include "x11_typist.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,17 +17,6 @@ namespace {
 
 QByteArray Line(int row, const QByteArray &text) {
   return QByteArray("\x1b\x6c\x01") + char(row) + '\x18' + text;
-}
-
-// Waits until the condition holds, at most timeoutMs.
-template <typename Condition> bool WaitFor(Condition condition, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!deadline.hasExpired()) {
-    if (condition())
-      return true;
-    QThread::msleep(50);
-  }
-  return condition();
 }
 
 class EndToEnd : public ::testing::Test {
@@ -50,7 +38,7 @@ protected:
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(HLASATEL_BINARY, {"--home", home.path()});
     ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_TRUE(WaitFor([&] { return WindowMapped(displayName, "Stravko-Voice"); }, 20000))
+    ASSERT_TRUE(PollUntil([&] { return WindowMapped(displayName, "Stravko-Voice"); }, 20000))
         << "the main window did not appear";
     // The greeting went out while the data module was created.
     const QByteArray greeting = display.readQuiet(300);
@@ -75,7 +63,7 @@ protected:
   // Types the chip as the reader does and waits until the announcement has gone quiet.
   QByteArray readChip(const QString &typed, const std::function<bool()> &done) {
     typist.type(typed);
-    EXPECT_TRUE(WaitFor(done, 30000)) << "the announcement did not finish";
+    EXPECT_TRUE(PollUntil(done, 30000)) << "the announcement did not finish";
     return display.readQuiet(500);
   }
 
@@ -167,7 +155,7 @@ TEST(Headless, CodesOnStandardInputAreAnnounced) {
         DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies()));
   };
   // The item is marked before it is spoken: the announcement is over when its last clip is.
-  EXPECT_TRUE(WaitFor([&] { return heard() == QStringList({"gulas", "1_v", "kus"}); }, 30000));
+  EXPECT_TRUE(PollUntil([&] { return heard() == QStringList({"gulas", "1_v", "kus"}); }, 30000));
   EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
   EXPECT_TRUE(display.readQuiet(300).contains("Gulasova polevka 1ks"));
   program.closeWriteChannel(); // the end of input leaves the counter running
@@ -185,7 +173,7 @@ TEST(Headless, ErrorsGoToStandardErrorAndTheLog) {
                 {"--headless", "--home", HeadlessHome(home, "no_such_data_source")});
   ASSERT_TRUE(program.waitForStarted(10000));
   QByteArray err;
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(PollUntil(
       [&] {
         program.waitForReadyRead(50);
         err += program.readAllStandardError();

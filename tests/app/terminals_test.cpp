@@ -4,7 +4,6 @@
 #include "common/test_support.h"
 #include "sound_capture.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,16 +12,6 @@
 #include <memory>
 
 namespace {
-
-template <typename Condition> bool WaitFor(Condition condition, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!deadline.hasExpired()) {
-    if (condition())
-      return true;
-    QThread::msleep(50);
-  }
-  return condition();
-}
 
 // One terminal: `hlasatel --headless` in its own folder, its sound played into its own FIFO.
 class Terminal {
@@ -74,7 +63,7 @@ TEST(Terminals, OneChipAtTwoTerminalsAtOnceIsNewAtOneAndHandedOutAtTheOther) {
   const int before = connections();
   Terminal first, second;
   // Both programs are up once each holds its connection (the voice table is open).
-  ASSERT_TRUE(WaitFor([&] { return connections() >= before + 2; }, 20000));
+  ASSERT_TRUE(PollUntil([&] { return connections() >= before + 2; }, 20000));
   QThread::msleep(300);
 
   first.read(CanteenWorld::chipA);
@@ -84,7 +73,7 @@ TEST(Terminals, OneChipAtTwoTerminalsAtOnceIsNewAtOneAndHandedOutAtTheOther) {
                              "kusy",  "kolac", "3",     "kusy"};
   const QStringList asHandedOut = {"jizvydano", "gulas",     "jizvydano",
                                    "svickova",  "jizvydano", "kolac"};
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(PollUntil(
       [&] {
         return first.heard().size() + second.heard().size() >= asNew.size() + asHandedOut.size();
       },

@@ -1,6 +1,8 @@
 #include "common/test_support.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 QString RequiredEnv(const char *name) {
@@ -19,4 +21,14 @@ bool DbService(const char *action) {
     return false;
   }
   return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool PollUntil(const std::function<bool()> &condition, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!deadline.hasExpired()) {
+    if (condition())
+      return true;
+    QThread::msleep(50);
+  }
+  return condition();
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 // Records message boxes instead of showing them, while it lives.
@@ -47,3 +48,7 @@ bool DbService(const char *action);
 struct ReviveDbAtEnd {
   ~ReviveDbAtEnd() { DbService("revive"); }
 };
+
+// Checks the condition every 50 ms (without running events) until it holds, at most
+// timeoutMs; returns whether it held.
+bool PollUntil(const std::function<bool()> &condition, int timeoutMs);
