@@ -100,7 +100,7 @@ TEST_F(EndToEnd, ChipReadShowsSpeaksAndMarks) {
 
   // The same chip again (after the repeat window): everything was handed out before, and
   // is not marked again.
-  QThread::msleep(3000);
+  QThread::msleep(4000); // the window runs from the end, after the last clip and its pause
   capture.clear();
   world.exec("update poh set id_vyd = null where id = 9001");
   const QStringList asHandedOut = {"jizvydano", "gulas",     "jizvydano",
