@@ -12,6 +12,7 @@ AnnouncementSettings Tdat::ReadAnnouncementSettings() {
   settings.templates.format = item("Format")->AsString();
   settings.templates.vydFormat = item("VydFormat")->AsString();
   settings.useDisp = item("UseDisp")->AsBoolean();
+  settings.repeatWindowMs = item("RepeatWindow")->AsInteger() * 1000;
   return settings;
 }
 
@@ -19,7 +20,29 @@ void Tdat::AnnouncingChanged(bool announcing) {
   // The counts stay off while codes are announced and come back at the next idle moment.
   IdleCountsDue = !announcing;
   TimerCountsOn = !announcing;
+  if (announcing && !qVoice.Active())
+    OpenVoiceTable();
   emit announcingChanged(announcing);
+}
+
+void Tdat::OpenVoiceTable() {
+  voiceTableFailures_.Attempt([this] {
+    qVoice.OpenLogged();
+    return qVoice.Active();
+  });
+}
+
+bool Tdat::PlayAnnouncedClip(const QString &ident) {
+  // Only a clip that exists tries the device, so a missing "_v" variant does not count as the
+  // device working again.
+  if (!qVoice.Active() ||
+      (!ident.isEmpty() && !qVoice.Locate(QStringLiteral("Ident"), ident, loCaseInsensitive)))
+    return false;
+  soundFailures_.Attempt([this] {
+    PlayClip(qVoice, QStringLiteral("snd"), QString()); // the row just located
+    return true;
+  });
+  return true;
 }
 
 bool Tdat::PlayClip(TADOQueryX &query, const QString &blobField, const QString &ident) {

@@ -10,7 +10,7 @@ Announcement::Announcement(AnnouncementPorts ports, std::function<AnnouncementSe
 
 void Announcement::Announce(const QString &code) {
   if (busy_) {
-    pendingCodes_ << code;
+    Enqueue(code);
     return;
   }
   busy_ = true;
@@ -22,37 +22,95 @@ void Announcement::Announce(const QString &code) {
       onBusyChanged(false);
   });
   QString next = code;
-  for (;;) {
+  do {
     // Each code is reported on its own, so one failure does not lose the codes behind it.
     report_([&] { AnnounceOne(next); });
-    if (pendingCodes_.isEmpty())
-      break;
-    next = pendingCodes_.takeFirst();
+  } while (TakePending(next));
+}
+
+void Announcement::Enqueue(const QString &code) {
+  for (const PendingCode &waiting : pending_)
+    if (waiting.code == code) {
+      Log(QStringLiteral("Kód %1 už čeká na vydání, znovu nezařazen").arg(code));
+      return;
+    }
+  if (pending_.size() >= kMaxPending) {
+    Log(QStringLiteral("Kód %1 nezařazen: čeká již %2 kódů").arg(code).arg(kMaxPending));
+    return;
   }
+  pending_.append({code, ports_.pacer.Now()});
+}
+
+bool Announcement::TakePending(QString &code) {
+  while (!pending_.isEmpty()) {
+    const PendingCode waiting = pending_.takeFirst();
+    const uint32_t waited = ports_.pacer.Now() - waiting.readAt;
+    if (waited <= kMaxWaitMs) {
+      code = waiting.code;
+      return true;
+    }
+    Log(QStringLiteral("Kód %1 čekal %2 ms, zahozen bez vydání").arg(waiting.code).arg(waited));
+  }
+  return false;
 }
 
 void Announcement::AnnounceOne(const QString &code) {
   ports_.pacer.LetEventsThrough();
   settings_ = readSettings_();
-  int n = 0;
-  if (!AnnouncePass(Pass::Meals, code, n))
+  if (IsRepeat(code))
     return;
-  AnnouncePass(Pass::Buffet, code, n);
+  ItemSource &items = ports_.items;
+  if (!items.LockCode(code))
+    return;
+  auto unlock = qScopeGuard([&] { items.UnlockCode(); });
+  int n = 0;
+  if (!AnnouncePass(Pass::Meals, code, n) || !AnnouncePass(Pass::Buffet, code, n))
+    return; // a failed announcement may be tried again at once
+  lastCode_ = code;
+  lastEndedAt_ = ports_.pacer.Now();
+}
+
+bool Announcement::IsRepeat(const QString &code) {
+  if (code != lastCode_)
+    return false;
+  const uint32_t since = ports_.pacer.Now() - lastEndedAt_;
+  if (since >= uint32_t(settings_.repeatWindowMs))
+    return false;
+  Log(QStringLiteral("Kód %1 přečten znovu %2 ms po vydání, přeskočen").arg(code).arg(since));
+  return true;
 }
 
 bool Announcement::AnnouncePass(Pass pass, const QString &code, int &n) {
   ItemSource &items = ports_.items;
   if (!items.OpenPass(pass, code))
     return false;
+  const bool lastPass = pass == Pass::Buffet;
   const int rowCount = items.RowCount();
+  // Other terminals may read the code as soon as its last item is marked.
+  if (lastPass && rowCount == 0)
+    items.UnlockCode();
   for (int k = 0; k < rowCount; ++k) {
     ++n;
     ShowItemLine(n);
+    // What is spoken is handed out, so it must be recorded first; an item handed out before
+    // is announced as such and keeps the record it has.
+    const bool handedOutBefore = items.IntField(QStringLiteral("Vyd")) > 0;
+    if (!handedOutBefore && !items.MarkHandedOut()) {
+      if (settings_.useDisp)
+        ports_.display.WriteRow(2, kMarkFailedLine);
+      return false;
+    }
+    if (lastPass && k == rowCount - 1)
+      items.UnlockCode();
     SpeakItem(k, rowCount);
-    items.MarkHandedOut();
     items.Next();
   }
   return true;
+}
+
+void Announcement::Log(const QString &line) {
+  if (onLog)
+    onLog(line);
 }
 
 void Announcement::SpeakItem(int k, int rowCount) {

@@ -9,8 +9,9 @@
 #include "app/announce_rules.h"
 #include "data/record_source.h"
 
+#include <QList>
 #include <QString>
-#include <QStringList>
+#include <cstdint>
 #include <functional>
 
 // The two passes of one announcement, in their order.
@@ -20,6 +21,11 @@ enum class Pass { Meals, Buffet };
 class ItemSource {
 public:
   virtual ~ItemSource() = default;
+  // Takes the code's lock shared by all terminals, waiting a short while for a terminal that
+  // is announcing the same code. False when it could not be had; the source has reported why.
+  virtual bool LockCode(const QString &code) = 0;
+  // Lets other terminals have the code again; does nothing when the lock is not held.
+  virtual void UnlockCode() = 0;
   // Reads the rows of one pass for the code, the first row current. False when they could
   // not be read; the source has reported why.
   virtual bool OpenPass(Pass pass, const QString &code) = 0;
@@ -29,8 +35,9 @@ public:
   virtual QString TextField(const QString &name) const = 0;
   virtual int IntField(const QString &name) const = 0;
   virtual void Next() = 0;
-  // Records the current row as handed out.
-  virtual void MarkHandedOut() = 0;
+  // Records the current row as handed out. False when the record could not be written; the
+  // source has reported why.
+  virtual bool MarkHandedOut() = 0;
 };
 
 // The voice clips.
@@ -55,6 +62,8 @@ class Pacer {
 public:
   virtual ~Pacer() = default;
   virtual void Wait(int ms) = 0;
+  // Milliseconds since an arbitrary start, wrapping at 2^32; compare by unsigned difference.
+  virtual uint32_t Now() = 0;
   // Lets the events that queued up meanwhile be handled (a reader's next code among them).
   virtual void LetEventsThrough() = 0;
 };
@@ -63,6 +72,8 @@ public:
 struct AnnouncementSettings {
   PhraseTemplates templates;
   bool useDisp = false;
+  // The same code read again this soon after its announcement ended is ignored.
+  int repeatWindowMs = 3000;
 };
 
 struct AnnouncementPorts {
@@ -80,13 +91,25 @@ public:
   Announcement(AnnouncementPorts ports, std::function<AnnouncementSettings()> settings,
                Reporter report);
 
-  // Announces and marks everything the code is owed today. A code that arrives while one
-  // runs (events go through before every clip) waits and is announced when the running one
-  // has finished, so the running one keeps its own rows.
+  // Announces everything the code is owed today, each new item marked before it is spoken
+  // (items handed out before are announced as such, not marked again). A code that arrives while
+  // one runs (events go through before every clip) waits and is announced when the running one has
+  // finished, so the running one keeps its own rows; a code already waiting is not queued again,
+  // and one that waited too long is dropped.
   void Announce(const QString &code);
   bool Busy() const { return busy_; }
   // Told when a run of announcements starts (true) and when its last code is done (false).
   std::function<void(bool)> onBusyChanged;
+  // Told what the announcement leaves out on purpose (repeats, codes dropped from the queue).
+  std::function<void(const QString &)> onLog;
+
+  // A diner arrives every few seconds at best and a code waits at most kMaxWaitMs, so more
+  // codes than this waiting at once means a reader gone wild, not a queue of diners.
+  static constexpr int kMaxPending = 16;
+  // Longer than this in the queue and the diner has most likely left the counter.
+  static constexpr uint32_t kMaxWaitMs = 30000;
+  // Shown on row 2 when a mark could not be written: the item must not be handed out.
+  static inline const QString kMarkFailedLine = QStringLiteral("CHYBA - NEVYDAVAT");
 
   // The display line of the item shown before the current one.
   QString PrevItemLine;
@@ -97,14 +120,28 @@ public:
   void ShowItemLine(int n);
 
 private:
+  struct PendingCode {
+    QString code;
+    uint32_t readAt;
+  };
+
+  void Enqueue(const QString &code);
+  // The next waiting code that has not waited too long; nothing when none is left.
+  bool TakePending(QString &code);
   void AnnounceOne(const QString &code);
-  // One pass over its rows; false when they could not be read.
+  bool IsRepeat(const QString &code);
+  // One pass over its rows; false when the announcement must stop (rows not read, or a mark
+  // not written).
   bool AnnouncePass(Pass pass, const QString &code, int &n);
+  void Log(const QString &line);
 
   AnnouncementPorts ports_;
   std::function<AnnouncementSettings()> readSettings_;
   Reporter report_;
   AnnouncementSettings settings_;
   bool busy_ = false;
-  QStringList pendingCodes_;
+  QList<PendingCode> pending_;
+  // The code announced last and when its announcement ended, for the repeat window.
+  QString lastCode_;
+  uint32_t lastEndedAt_ = 0;
 };

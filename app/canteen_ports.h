@@ -10,23 +10,33 @@ class TADOQueryX;
 class TStringsCont;
 class TDisplayPok;
 
-// Today's items of a code from the canteen's database, marked with the named commands.
+// Today's items of a code from the canteen's database, marked with the named commands. The
+// code's lock is a named lock of the database server, held by this terminal's session.
 class CanteenItems : public ItemSource {
 public:
   CanteenItems(TADOQueryX &query, const TStringsCont &sqlTexts);
 
+  // Seconds a terminal waits for another one announcing the same code.
+  static constexpr int kLockWaitS = 5;
+  // The server's lock name of a code: a fixed prefix and a hash, so any code makes a name
+  // within the server's 64 characters and with nothing to quote.
+  static QString LockName(const QString &code);
+
+  bool LockCode(const QString &code) override;
+  void UnlockCode() override;
   bool OpenPass(Pass pass, const QString &code) override;
   int RowCount() const override;
   const RecordSource &Row() const override;
   QString TextField(const QString &name) const override;
   int IntField(const QString &name) const override;
   void Next() override;
-  void MarkHandedOut() override;
+  bool MarkHandedOut() override;
 
 private:
   TADOQueryX &query_;
   const TStringsCont &sqlTexts_;
   Pass pass_ = Pass::Meals;
+  QString heldLock_;
 };
 
 // Clips of the voice table, each played to its end by a callback (the data module's player).
@@ -53,5 +63,6 @@ private:
 class EventLoopPacer : public Pacer {
 public:
   void Wait(int ms) override;
+  uint32_t Now() override;
   void LetEventsThrough() override;
 };

@@ -1,5 +1,7 @@
 #include "app/qt_message_boxes.h"
 
+#include "data/log_file.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -19,7 +21,20 @@ void QtMessageBoxes::show(const QString &text, int kind) {
     icon = QMessageBox::Question;
     break;
   }
-  QMessageBox box(icon, MsgCaption(kind), text);
-  box.addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
-  box.exec();
+  const QString key = MsgCaption(kind) + QStringLiteral(": ") + text;
+  if (open_.contains(key)) {
+    ++open_[key];
+    return;
+  }
+  open_.insert(key, 0);
+  auto *box = new QMessageBox(icon, MsgCaption(kind), text);
+  box->addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  QObject::connect(box, &QMessageBox::finished, box, [this, key] {
+    const int repeats = open_.take(key);
+    if (repeats > 0)
+      LogProgramLine(QStringLiteral("%1 (%2x znovu, zatímco bylo otevřeno)").arg(key).arg(repeats));
+  });
+  box->show();
 }

@@ -6,6 +6,7 @@
 #include "data/clock.h"
 #include "data/counts_query.h"
 #include "data/format.h"
+#include "data/log_file.h"
 #include "data/message_box.h"
 #include "data/text_utils.h"
 
@@ -25,6 +26,7 @@ Tdat::Tdat(QObject *parent)
           {items_, clips_, displayRows_, pacer_}, [this] { return ReadAnnouncementSettings(); },
           [](const std::function<void()> &run) { RunReported(run); }) {
   announcement_.onBusyChanged = [this](bool announcing) { AnnouncingChanged(announcing); };
+  announcement_.onLog = LogProgramLine;
   CreateComponents();
   DataModuleCreate();
 }
@@ -89,11 +91,11 @@ void Tdat::CreateComponents() {
   const struct {
     const char *name;
     TVCLType type;
-  } items[] = {{"KusPol", tv_Checked},  {"KusPolF", tv_Text},    {"Format", tv_Text},
-               {"DataSource", tv_Text}, {"VydFormat", tv_Text},  {"CipKod", tv_Text},
-               {"DispCom", tv_Text},    {"UseDisp", tv_Checked}, {"Termid", tv_Value},
-               {"Filt", tv_Text},       {"SQLF", tv_Text},       {"ReaderDevice", tv_Text},
-               {"DbTimeout", tv_Value}};
+  } items[] = {{"KusPol", tv_Checked},  {"KusPolF", tv_Text},      {"Format", tv_Text},
+               {"DataSource", tv_Text}, {"VydFormat", tv_Text},    {"CipKod", tv_Text},
+               {"DispCom", tv_Text},    {"UseDisp", tv_Checked},   {"Termid", tv_Value},
+               {"Filt", tv_Text},       {"SQLF", tv_Text},         {"ReaderDevice", tv_Text},
+               {"DbTimeout", tv_Value}, {"RepeatWindow", tv_Value}};
   for (const auto &entry : items) {
     TNastaveniItem *item = nast.Nastaveni().Add();
     item->setValueName(QString::fromLatin1(entry.name));
@@ -111,6 +113,8 @@ void Tdat::CreateComponents() {
   // Seconds the database may take to connect and for each read or write; a slow link may
   // need more.
   nast.ItemByValueName(QStringLiteral("DbTimeout"))->setValue(ConnectionTimeouts{}.readSeconds);
+  // Seconds in which a chip read again at this terminal is not announced again.
+  nast.ItemByValueName(QStringLiteral("RepeatWindow"))->setValue(3);
   nast.OnNasAfterLoadConf = [this](QObject *) { nastNasAfterLoadConf(); };
 
   displ.SetPort(QStringLiteral("COM1"));
@@ -136,7 +140,7 @@ void Tdat::DataModuleCreate() {
   }
   DefaultConnection = &conn;
   if (HasDataSource())
-    qVoice.OpenLogged();
+    OpenVoiceTable();
   else
     ShowWarning(kNoDataSourceMessage);
   LastCountsTick = GetTickCount();

@@ -14,6 +14,7 @@
 #include "app/announcement.h"
 #include "app/application_events.h"
 #include "app/canteen_ports.h"
+#include "app/failure_run.h"
 #include "app/refresh_backoff.h"
 #include "data/strings_cont.h"
 
@@ -114,6 +115,10 @@ public:
   // Plays one clip of the query: the first row whose Ident equals ident (any letter case),
   // or the current row when ident is empty. True when a clip was found and played.
   bool PlayClip(TADOQueryX &query, const QString &blobField, const QString &ident);
+  // PlayClip of the voice table for the announcement: a sound device that fails is reported
+  // once per run of failures and the announcement goes on (the next clip tries the device
+  // again). True when the clip was found.
+  bool PlayAnnouncedClip(const QString &ident);
 
 signals:
   void announcingChanged(bool announcing);
@@ -129,16 +134,20 @@ private:
   void UseWindowDefaults();
   AnnouncementSettings ReadAnnouncementSettings();
   void AnnouncingChanged(bool announcing);
+  // Opens the voice table when it is closed (the server was away); failures are reported
+  // once per run of failures.
+  void OpenVoiceTable();
 
   bool countsRunning_ = false;
   bool countsFailing_ = false;
   RefreshBackoff countsBackoff_;
   bool created_ = false; // DataModuleCreate has run
+  FailureRun voiceTableFailures_;
+  FailureRun soundFailures_;
 
   // The announcement and its ports over the components above.
   CanteenItems items_{qWorkx, sc};
-  VoiceTableClips clips_{
-      [this](const QString &ident) { return PlayClip(qVoice, QStringLiteral("snd"), ident); }};
+  VoiceTableClips clips_{[this](const QString &ident) { return PlayAnnouncedClip(ident); }};
   DisplayPokRows displayRows_{displ};
   EventLoopPacer pacer_;
   Announcement announcement_;

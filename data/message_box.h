@@ -2,6 +2,7 @@
 
 #include "data/format.h"
 
+#include <QHash>
 #include <QString>
 
 // Kinds of the program's message boxes; the caption follows the kind.
@@ -10,12 +11,12 @@ enum MsgKind { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirmation = 3
 // "Varování", "CHYBA", "Informace" or "Potvrzení".
 QString MsgCaption(int kind);
 
-// Where message boxes go: a modal Qt box in the program's window (app/qt_message_boxes.h), the
-// log in headless mode, a recorder in tests.
+// Where message boxes go: a Qt box in the program's window (app/qt_message_boxes.h), the log
+// in headless mode, a recorder in tests.
 class MessageBoxes {
 public:
   virtual ~MessageBoxes() = default;
-  // Shows the text and returns when the operator has acknowledged it.
+  // Shows the text to the operator; returns at once, the box stays until acknowledged.
   virtual void show(const QString &text, int kind) = 0;
 };
 

@@ -87,6 +87,7 @@ TStrs CanteenCommandTexts() {
                       "and ((ts.platnostod <= tobj.datum) and platnostdo >= tobj.datum or "
                       "platnostdo is NULL or platnostdo = '00-00-00')",
                       "and datum = curdate()",
+                      "and tobj.platne >= 0",
                       "and not tsn.snd_id is null",
                       "",
                       "order by poradichodu"},

@@ -67,9 +67,15 @@ TEST_F(AnnounceTest, ChipShowsSpeaksAndMarksMealsThenBuffet) {
   EXPECT_EQ(dat.qVoice.FieldAsString("Ident"), "kusy");
   EXPECT_TRUE(boxes.boxes.empty());
 
-  // A second read finds the same items handed out: the other template and "VYD ".
+  // A second read (after the repeat window) finds the same items handed out: the other
+  // template and "VYD ".
+  clock.advance(3000);
   capture->clear();
+  world.exec("update tobjednavky set VydejPosledniCas = '01:02:03' where objednavka_id = 9001");
   dat.Announce(CanteenWorld::chipA);
+  // Not marked again: the record of the first hand-out stays.
+  EXPECT_EQ(world.value("select VydejPosledniCas from tobjednavky where objednavka_id = 9001"),
+            "01:02:03");
   EXPECT_EQ(display.readQuiet(),
             kClear + Line(1, "VYD Gulasova pol 1ks") + Line(1, "VYD Svickova     2ks") +
                 Line(2, "VYD Gulasova pol 1ks") + Line(1, "VYD Kolac        3ks") +
@@ -306,6 +312,7 @@ TEST_F(AnnounceTest, MainWindowReaderHandlerAndSettings) {
   QStringList items = broken.items();
   items[scGetObjednavky] = QStringLiteral("#Get Objednavky\r\nselect nonsense from nowhere '%0:s'");
   dat.sc.SetStrings(TStrs(items));
+  clock.advance(3000); // past the repeat window
   ReadChipElsewhere(sent);
   ASSERT_TRUE(ProcessEventsUntil([&] { return !boxes.boxes.empty(); }));
   EXPECT_EQ(boxes.boxes.size(), 1u);

@@ -3,6 +3,7 @@
 #include "app/announcement.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,20 @@ public:
   TableItems(Log &log, std::optional<QList<TableRow>> meals, std::optional<QList<TableRow>> buffet)
       : log_(log), meals_(std::move(meals)), buffet_(std::move(buffet)) {}
 
+  bool LockCode(const QString &code) override {
+    if (refuseLock) {
+      log_ << "refuse lock " + code;
+      return false;
+    }
+    log_ << "lock " + code;
+    locked_ = true;
+    return true;
+  }
+  void UnlockCode() override {
+    if (locked_)
+      log_ << "unlock";
+    locked_ = false;
+  }
   bool OpenPass(Pass pass, const QString &code) override {
     pass_ = pass;
     const auto &rows = pass == Pass::Meals ? meals_ : buffet_;
@@ -30,10 +45,16 @@ public:
   QString TextField(const QString &name) const override { return fieldText(name).value(); }
   int IntField(const QString &name) const override { return TextField(name).toInt(); }
   void Next() override { ++k_; }
-  void MarkHandedOut() override {
+  bool MarkHandedOut() override {
     if (failMarks)
       throw std::runtime_error("mark failed");
-    log_ << QStringLiteral("mark %1 %2").arg(PassName(), TextField("ident"));
+    const QString mark = QStringLiteral("mark %1 %2").arg(PassName(), TextField("ident"));
+    if (marks_++ == refuseMarkAt) {
+      log_ << "refuse " + mark;
+      return false;
+    }
+    log_ << mark;
+    return true;
   }
   std::optional<QString> fieldText(const QString &name) const override {
     const auto &row = rows_.at(k_);
@@ -43,7 +64,9 @@ public:
     return *it;
   }
 
-  bool failMarks = false;
+  bool failMarks = false;  // marks throw
+  int refuseMarkAt = -1;   // this mark (counted from 0) is not written
+  bool refuseLock = false; // another terminal holds the code
 
 private:
   QString PassName() const { return pass_ == Pass::Meals ? "meals" : "buffet"; }
@@ -52,6 +75,8 @@ private:
   std::optional<QList<TableRow>> meals_, buffet_;
   QList<TableRow> rows_;
   int k_ = 0;
+  int marks_ = 0;
+  bool locked_ = false;
   Pass pass_ = Pass::Meals;
 };
 
@@ -84,12 +109,17 @@ private:
 class LogPacer : public Pacer {
 public:
   explicit LogPacer(Log &log) : log_(log) {}
-  void Wait(int ms) override { log_ << QStringLiteral("wait %1").arg(ms); }
+  void Wait(int ms) override {
+    log_ << QStringLiteral("wait %1").arg(ms);
+    now += uint32_t(ms);
+  }
+  uint32_t Now() override { return now; }
   void LetEventsThrough() override {
     if (onEvents)
       onEvents();
   }
   std::function<void()> onEvents;
+  uint32_t now = 5000;
 
 private:
   Log &log_;
@@ -117,7 +147,9 @@ struct World {
               } catch (const std::exception &e) {
                 log << QStringLiteral("report ") + e.what();
               }
-            }) {}
+            }) {
+    announcement.onLog = [this](const QString &line) { log << "log " + line; };
+  }
 
   Log log;
   TableItems items;
@@ -138,62 +170,93 @@ TEST(Announcement, RulesByTable) {
     QStringList clips;
     AnnouncementSettings settings;
     Log expected;
+    int refuseMarkAt = -1;
+    bool refuseLock = false;
   } cases[] = {
-      {"meal then buffet item: _v inside a pass, the pass's last word plain",
+      {"meal then buffet item: each marked before it is spoken, the code's lock held until the "
+       "last mark; _v inside a pass, the pass's last word plain",
        QList<TableRow>{Item("gulas", "Gulas", 1)},
        QList<TableRow>{Item("kolac", "Kolac", 2)},
        allClips,
        shown,
-       {"open meals 123",   "clear",           "row1 Gulas 1ks", "play gulas_v",
-        "wait 100",         "play 1_v",        "play kus",       "wait 300",
-        "mark meals gulas", "open buffet 123", "row1 Kolac 2ks", "row2 Gulas 1ks",
-        "miss kolac_v",     "play kolac",      "wait 100",       "miss 2_v",
-        "play 2",           "play kusy",       "wait 300",       "mark buffet kolac"}},
+       {"lock 123",         "open meals 123",    "clear",           "row1 Gulas 1ks",
+        "mark meals gulas", "play gulas_v",      "wait 100",        "play 1_v",
+        "play kus",         "wait 300",          "open buffet 123", "row1 Kolac 2ks",
+        "row2 Gulas 1ks",   "mark buffet kolac", "unlock",          "miss kolac_v",
+        "play kolac",       "wait 100",          "miss 2_v",        "play 2",
+        "play kusy",        "wait 300"}},
       {"two items in one pass: the first one's words all try _v first",
        QList<TableRow>{Item("gulas", "Gulas", 1), Item("kolac", "Kolac", 1)},
        QList<TableRow>{},
        allClips,
        dark,
-       {"open meals 123", "play gulas_v", "wait 100", "play 1_v", "play kus_v", "wait 300",
-        "mark meals gulas", "miss kolac_v", "play kolac", "wait 100", "play 1_v", "play kus",
-        "wait 300", "mark meals kolac", "open buffet 123"}},
-      {"handed out before: the other template and VYD on the display",
+       {"lock 123", "open meals 123", "mark meals gulas", "play gulas_v", "wait 100", "play 1_v",
+        "play kus_v", "wait 300", "mark meals kolac", "miss kolac_v", "play kolac", "wait 100",
+        "play 1_v", "play kus", "wait 300", "open buffet 123", "unlock"}},
+      {"handed out before: the other template, VYD on the display and not marked again",
        QList<TableRow>{Item("gulas", "Gulas", 1, 1)},
        QList<TableRow>{},
        allClips,
        shown,
-       {"open meals 123", "clear", "row1 VYD Gulas 1ks", "miss jizvydano_v", "play jizvydano",
-        "play gulas", "wait 300", "mark meals gulas", "open buffet 123"}},
+       {"lock 123", "open meals 123", "clear", "row1 VYD Gulas 1ks", "miss jizvydano_v",
+        "play jizvydano", "play gulas", "wait 300", "open buffet 123", "unlock"}},
       {"a failing first pass stops the second",
        std::nullopt,
        QList<TableRow>{Item("kolac", "K", 1)},
        allClips,
        shown,
-       {"open meals 123"}},
+       {"lock 123", "open meals 123", "unlock"}},
       {"a failing buffet pass after the meals",
        QList<TableRow>{Item("gulas", "Gulas", 1)},
        std::nullopt,
        allClips,
        dark,
-       {"open meals 123", "play gulas_v", "wait 100", "play 1_v", "play kus", "wait 300",
-        "mark meals gulas", "open buffet 123"}},
+       {"lock 123", "open meals 123", "mark meals gulas", "play gulas_v", "wait 100", "play 1_v",
+        "play kus", "wait 300", "open buffet 123", "unlock"}},
       {"nothing owed: nothing shown, spoken or marked",
        QList<TableRow>{},
        QList<TableRow>{},
        allClips,
        shown,
-       {"open meals 123", "open buffet 123"}},
-      {"no clips at all: still shown, waited for and marked",
+       {"lock 123", "open meals 123", "open buffet 123", "unlock"}},
+      {"no clips at all: still shown, marked and waited for",
        QList<TableRow>{Item("gulas", "Gulas", 2)},
        QList<TableRow>{},
        {},
        shown,
-       {"open meals 123", "clear", "row1 Gulas 2ks", "miss gulas_v", "miss gulas", "wait 100",
-        "miss 2_v", "miss 2", "miss kusy", "wait 300", "mark meals gulas", "open buffet 123"}},
+       {"lock 123", "open meals 123", "clear", "row1 Gulas 2ks", "mark meals gulas", "miss gulas_v",
+        "miss gulas", "wait 100", "miss 2_v", "miss 2", "miss kusy", "wait 300", "open buffet 123",
+        "unlock"}},
+      {"a mark not written stops there: the item is not spoken, row 2 says not to hand it out",
+       QList<TableRow>{Item("gulas", "Gulas", 1), Item("kolac", "Kolac", 1)},
+       QList<TableRow>{Item("kolac", "Kolac", 2)},
+       allClips,
+       shown,
+       {"lock 123", "open meals 123", "clear", "row1 Gulas 1ks", "mark meals gulas", "play gulas_v",
+        "wait 100", "play 1_v", "play kus_v", "wait 300", "row1 Kolac 1ks", "row2 Gulas 1ks",
+        "refuse mark meals kolac", "row2 CHYBA - NEVYDAVAT", "unlock"},
+       1},
+      {"a mark not written with the display off: only the stop",
+       QList<TableRow>{Item("gulas", "Gulas", 1)},
+       QList<TableRow>{},
+       allClips,
+       dark,
+       {"lock 123", "open meals 123", "refuse mark meals gulas", "unlock"},
+       0},
+      {"another terminal holds the code: nothing read, shown, marked or spoken",
+       QList<TableRow>{Item("gulas", "Gulas", 1)},
+       QList<TableRow>{},
+       allClips,
+       shown,
+       {"refuse lock 123"},
+       -1,
+       true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     World world(c.meals, c.buffet, c.clips, c.settings);
+    world.items.refuseMarkAt = c.refuseMarkAt;
+    world.items.refuseLock = c.refuseLock;
     world.announcement.Announce("123");
     EXPECT_EQ(world.log, c.expected);
     EXPECT_FALSE(world.announcement.Busy());
@@ -269,6 +332,93 @@ TEST(Announcement, AFailureIsReportedAndTheNextCodeStillRuns) {
   EXPECT_TRUE(world.log.contains("open meals 2"));
   // The failing mark ends that code's announcement: its buffet pass never opens.
   EXPECT_FALSE(world.log.contains("open buffet 1"));
+}
+
+// The codes each announcement opened, in order.
+QStringList Opened(const Log &log) {
+  QStringList opened;
+  for (const QString &line : log)
+    if (line.startsWith("open meals "))
+      opened << line.mid(11);
+  return opened;
+}
+
+TEST(Announcement, WaitingCodesByTable) {
+  // What the reader delivers while the first code ("1") lets events through: codes, and
+  // pauses that move the clock on (a number of milliseconds).
+  const struct {
+    const char *name;
+    QStringList delivered;
+    QStringList opened;
+    int logLines;
+  } cases[] = {
+      {"a code read twice while waiting is queued once", {"2", "3", "2"}, {"1", "2", "3"}, 1},
+      {"the running code read again waits like any other", {"1"}, {"1", "1"}, 0},
+      {"a code that waited over 30 s is dropped, a later one is not",
+       {"2", "+30001", "3"},
+       {"1", "3"},
+       1},
+      {"a code that waited 29 s is still announced", {"2", "+29000"}, {"1", "2"}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    World world(QList<TableRow>{Item("a", "A", 1)}, QList<TableRow>{}, {}, {kTemplates, false, 0});
+    world.pacer.onEvents = [&] {
+      world.pacer.onEvents = nullptr;
+      for (const QString &d : c.delivered) {
+        if (d.startsWith('+'))
+          world.pacer.now += d.mid(1).toUInt();
+        else
+          world.announcement.Announce(d);
+      }
+    };
+    world.announcement.Announce("1");
+    EXPECT_EQ(Opened(world.log), c.opened);
+    EXPECT_EQ(world.log.filter(QRegularExpression("^log ")).size(), c.logLines)
+        << world.log.join('\n').toStdString();
+    EXPECT_FALSE(world.announcement.Busy());
+  }
+}
+
+TEST(Announcement, QueueHoldsAtMostItsBound) {
+  World world(QList<TableRow>{}, QList<TableRow>{}, {}, {kTemplates, false, 0});
+  const int extra = 4;
+  world.pacer.onEvents = [&] {
+    world.pacer.onEvents = nullptr;
+    for (int i = 0; i < Announcement::kMaxPending + extra; ++i)
+      world.announcement.Announce(QString::number(100 + i));
+  };
+  world.announcement.Announce("1");
+  const QStringList opened = Opened(world.log);
+  ASSERT_EQ(opened.size(), 1 + Announcement::kMaxPending);
+  EXPECT_EQ(opened.last(), QString::number(100 + Announcement::kMaxPending - 1));
+  EXPECT_EQ(world.log.filter(QRegularExpression("^log ")).size(), extra);
+}
+
+TEST(Announcement, RepeatWindowByTable) {
+  // The first code's announcement ends, the clock moves on, the second code is read.
+  const struct {
+    const char *name;
+    QString second;
+    uint32_t after;
+    bool firstFails;
+    bool secondAnnounced;
+  } cases[] = {
+      {"the same code within the window is ignored", "1", 2999, false, false},
+      {"the same code once the window has passed", "1", 3000, false, true},
+      {"another code at once", "2", 0, false, true},
+      {"the same code after a failed announcement is tried again", "1", 0, true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    World world(QList<TableRow>{Item("a", "A", 1)}, QList<TableRow>{}, {}, {kTemplates, false});
+    world.items.refuseMarkAt = c.firstFails ? 0 : -1;
+    world.announcement.Announce("1");
+    world.pacer.now += c.after;
+    world.announcement.Announce(c.second);
+    EXPECT_EQ(Opened(world.log).size(), c.secondAnnounced ? 2 : 1);
+    EXPECT_EQ(world.log.last().startsWith("log "), !c.secondAnnounced);
+  }
 }
 
 } // namespace

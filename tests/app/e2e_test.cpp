@@ -7,7 +7,6 @@
 #include "sound_capture.h"
 #include "x11_typist.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,17 +17,6 @@ namespace {
 
 QByteArray Line(int row, const QByteArray &text) {
   return QByteArray("\x1b\x6c\x01") + char(row) + '\x18' + text;
-}
-
-// Waits until the condition holds, at most timeoutMs.
-template <typename Condition> bool WaitFor(Condition condition, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!deadline.hasExpired()) {
-    if (condition())
-      return true;
-    QThread::msleep(50);
-  }
-  return condition();
 }
 
 class EndToEnd : public ::testing::Test {
@@ -50,7 +38,7 @@ protected:
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(HLASATEL_BINARY, {"--home", home.path()});
     ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_TRUE(WaitFor([&] { return WindowMapped(displayName, "Stravko-Voice"); }, 20000))
+    ASSERT_TRUE(PollUntil([&] { return WindowMapped(displayName, "Stravko-Voice"); }, 20000))
         << "the main window did not appear";
     // The greeting went out while the data module was created.
     const QByteArray greeting = display.readQuiet(300);
@@ -75,8 +63,13 @@ protected:
   // Types the chip as the reader does and waits until the announcement has gone quiet.
   QByteArray readChip(const QString &typed, const std::function<bool()> &done) {
     typist.type(typed);
-    EXPECT_TRUE(WaitFor(done, 30000)) << "the announcement did not finish";
+    EXPECT_TRUE(PollUntil(done, 30000)) << "the announcement did not finish";
     return display.readQuiet(500);
+  }
+
+  QStringList heard() {
+    return CanteenWorld::IdentsOf(
+        DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies()));
   }
 
   QString displayName = RequiredEnv("DISPLAY");
@@ -90,34 +83,35 @@ protected:
 
 TEST_F(EndToEnd, ChipReadShowsSpeaksAndMarks) {
   // ";" and ten digits; the chip code is the first eight reversed: 87654321.
-  QByteArray shown = readChip(
-      ";1234567890", [&] { return world.value("select vyd from poh where id = 9001") == "1"; });
+  const QStringList asNew = {"gulas", "1_v",   "kus_v", "svickova", "2_v",
+                             "kusy",  "kolac", "3",     "kusy"};
+  // Each item is marked before it is spoken: the announcement is over when the last clip is.
+  QByteArray shown = readChip(";1234567890", [&] { return heard() == asNew; });
   const QByteArray soup = "Gulasova polevka 1ks", beef = "Svickova         2ks",
                    cake = "Kolac            3ks";
   const QByteArray items =
       "\x0c" + Line(1, soup) + Line(1, beef) + Line(2, soup) + Line(1, cake) + Line(2, beef);
   // The idle refresh of the counts may clear the display after it.
   EXPECT_TRUE(shown.contains(items)) << shown.toHex().toStdString();
-  EXPECT_EQ(
-      CanteenWorld::IdentsOf(
-          DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies())),
-      QStringList({"gulas", "1_v", "kus_v", "svickova", "2_v", "kusy", "kolac", "3", "kusy"}));
+  EXPECT_EQ(heard(), asNew);
   EXPECT_EQ(orderMark(9001), "1 1 10");
   EXPECT_EQ(orderMark(9002), "2 1 10");
   EXPECT_EQ(world.value("select concat(vyd, ' ', id_vyd) from poh where id = 9001"), "1 10");
 
-  // The same chip again: everything was handed out before.
+  // The same chip again (after the repeat window): everything was handed out before, and
+  // is not marked again.
+  QThread::msleep(4000); // the window runs from the end, after the last clip and its pause
   capture.clear();
   world.exec("update poh set id_vyd = null where id = 9001");
-  shown = readChip(";1234567890",
-                   [&] { return world.value("select id_vyd from poh where id = 9001") == "10"; });
+  const QStringList asHandedOut = {"jizvydano", "gulas",     "jizvydano",
+                                   "svickova",  "jizvydano", "kolac"};
+  shown = readChip(";1234567890", [&] { return heard() == asHandedOut; });
   EXPECT_TRUE(shown.contains("\x0c" + Line(1, "VYD Gulasova pol 1ks") +
                              Line(1, "VYD Svickova     2ks") + Line(2, "VYD Gulasova pol 1ks") +
                              Line(1, "VYD Kolac        3ks") + Line(2, "VYD Svickova     2ks")))
       << shown.toHex().toStdString();
-  EXPECT_EQ(CanteenWorld::IdentsOf(
-                DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies())),
-            QStringList({"jizvydano", "gulas", "jizvydano", "svickova", "jizvydano", "kolac"}));
+  EXPECT_EQ(heard(), asHandedOut);
+  EXPECT_EQ(world.value("select id_vyd is null from poh where id = 9001"), "1");
   EXPECT_EQ(program.state(), QProcess::Running);
 }
 
@@ -156,15 +150,14 @@ TEST(Headless, CodesOnStandardInputAreAnnounced) {
   ASSERT_TRUE(program.waitForStarted(10000));
   program.write((CanteenWorld::chipB + "\n").toLocal8Bit());
   ASSERT_TRUE(program.waitForBytesWritten(5000)); // no event loop here to send it
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        return world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003") == "1";
-      },
-      30000));
+  const auto heard = [&] {
+    return CanteenWorld::IdentsOf(
+        DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies()));
+  };
+  // The item is marked before it is spoken: the announcement is over when its last clip is.
+  EXPECT_TRUE(PollUntil([&] { return heard() == QStringList({"gulas", "1_v", "kus"}); }, 30000));
+  EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
   EXPECT_TRUE(display.readQuiet(300).contains("Gulasova polevka 1ks"));
-  EXPECT_EQ(CanteenWorld::IdentsOf(
-                DetectTones(SplitWavStreams(capture.received()), CanteenWorld::ToneFrequencies())),
-            QStringList({"gulas", "1_v", "kus"}));
   program.closeWriteChannel(); // the end of input leaves the counter running
   EXPECT_FALSE(program.waitForFinished(500));
   program.terminate();
@@ -180,7 +173,7 @@ TEST(Headless, ErrorsGoToStandardErrorAndTheLog) {
                 {"--headless", "--home", HeadlessHome(home, "no_such_data_source")});
   ASSERT_TRUE(program.waitForStarted(10000));
   QByteArray err;
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(PollUntil(
       [&] {
         program.waitForReadyRead(50);
         err += program.readAllStandardError();

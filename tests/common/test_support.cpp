@@ -1,8 +1,10 @@
 #include "common/test_support.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -52,4 +54,14 @@ SilentListener::~SilentListener() { ::close(fd_); }
 
 QString SilentListener::connectionString() const {
   return QStringLiteral("DRIVER=MariaDB;SERVER=127.0.0.1;PORT=%1;UID=root").arg(port_);
+}
+
+bool PollUntil(const std::function<bool()> &condition, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!deadline.hasExpired()) {
+    if (condition())
+      return true;
+    QThread::msleep(50);
+  }
+  return condition();
 }

@@ -69,3 +69,7 @@ private:
   int fd_ = -1;
   int port_ = 0;
 };
+
+// Checks the condition every 50 ms (without running events) until it holds, at most
+// timeoutMs; returns whether it held.
+bool PollUntil(const std::function<bool()> &condition, int timeoutMs);
