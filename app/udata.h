@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/announce_rules.h"
 #include "app/application_events.h"
 #include "data/strings_cont.h"
 
@@ -70,15 +71,28 @@ public:
   void Announce(const QString &code);
   bool Announcing() const { return announcing_; }
 
+  // The voice library actions do nothing while an announcement runs: it moves the voice
+  // table from clip to clip, so they would act on whichever clip it played last. A file
+  // name without a folder names a file of the program folder.
+
   // Plays the clip of the voice table's current row (the grid's selection).
   void PlayCurrentClip();
   // Records from the capture device into the MP3 file, in the writer's thread; returns at
   // once. While a recording runs, a second start throws (the running one goes on).
   void StartRecording(const QString &name);
-  // Ends the recording; returns when the file is complete and closed.
+  // Ends the recording; returns when the file is complete and closed. A recording that
+  // failed says so in a box.
   void StopRecording();
-  // Stores the file's bytes as the clip of the voice table's current row.
+  // Stores the file's bytes as the clip of the voice table's current row. A missing or empty
+  // file, or one that is not MP3, is refused with a box and changes nothing.
   void StoreClipFromFile(const QString &name);
+
+  // The phrase templates of the settings.
+  PhraseTemplates Templates();
+  // The identifiers that today's items and the current templates need and the voice table
+  // lacks (see MissingClipsReport); empty when the database did not answer (the query has
+  // shown and logged why).
+  QStringList MissingClips();
 
   // Plays one clip of the query: the first row whose Ident equals ident (any letter case),
   // or the current row when ident is empty. True when a clip was found and played.
@@ -99,6 +113,7 @@ private:
   void ShowItemLine(int n);
 
   bool announcing_ = false;
+  bool recordingStarted_ = false; // since the last StopRecording
   bool countsRunning_ = false;
   bool countsFailing_ = false;
   QStringList pendingCodes_;

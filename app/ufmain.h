@@ -14,6 +14,7 @@
 
 class QGroupBox;
 class QLabel;
+class QListWidget;
 class QFrame;
 class QToolButton;
 class DataSetModel;
@@ -32,6 +33,9 @@ public:
   DataSetModel *dsWorkx;
   QGroupBox *gbVoice;
   TDBGridX *dbgVoice;
+  QLabel *lMissing;
+  QToolButton *bMissing;
+  QListWidget *lbMissing; // the clips that today's items need and the voice table lacks
   TDBGridX *dbgObj;
   QFrame *epRight;
   QGroupBox *gbSetup;
@@ -56,7 +60,8 @@ public:
   QToolButton *bStop;
   QToolButton *bSave;
 
-  QAction *actPlay, *actRec, *actStop, *actSave, *actSaveIni, *actTestDispl, *actFilter;
+  QAction *actPlay, *actRec, *actStop, *actSave, *actSaveIni, *actTestDispl, *actFilter,
+      *actMissing;
   TcpKlavesnice klav{this};
   TTrayComp tc{this};
 
@@ -73,6 +78,8 @@ public:
   void actRecExecute();
   void actStopExecute();
   void actSaveExecute();
+  void actMissingExecute();
+  void datAnnouncingChanged(bool announcing);
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -84,4 +91,5 @@ private:
   QToolButton *ActionButton(QWidget *parent, QAction *action, int x, int y);
 
   Tdat &dat;
+  int operatorVoiceRow_ = -1; // the voice grid's row when the running announcement began
 };
