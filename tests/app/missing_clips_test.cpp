@@ -1,4 +1,5 @@
 // Which identifiers today's items need and the voice table lacks: a table of cases.
+#include "app/missing_clip_log.h"
 #include "app/missing_clips.h"
 
 #include <QMap>
@@ -107,6 +108,34 @@ TEST(MissingClips, ListsThePlainWordsThatHaveNoClip) {
     for (const Row *item : c.items)
       report.AddItem(*item);
     EXPECT_EQ(report.Missing(), c.missing) << c.name;
+  }
+}
+
+TEST(MissingClips, EachIdentifierIsLoggedOnceADay) {
+  const QDateTime morning(QDate(2026, 3, 2), QTime(11, 5, 0));
+  const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0, 30));
+  const QDateTime nextDay(QDate(2026, 3, 3), QTime(11, 0, 0));
+  const struct {
+    const char *ident, *item, *code;
+    QDateTime now;
+    const char *line; // nullptr: nothing written
+  } calls[] = {
+      {"kusy", "Svíčková", "87654321", morning,
+       "2026-03-02 11:05:00 Chybí nahrávka \"kusy\" (položka Svíčková, kód 87654321)"},
+      {"kusy", "Koláč", "11112222", noon, nullptr}, // already known today
+      {"KUSY", "Koláč", "11112222", noon, nullptr}, // any letter case
+      {"gulas", "Gulášová polévka", "11112222", noon,
+       "2026-03-02 12:00:30 Chybí nahrávka \"gulas\" (položka Gulášová polévka, kód 11112222)"},
+      {"kusy", "Koláč", "11112222", nextDay,
+       "2026-03-03 11:00:00 Chybí nahrávka \"kusy\" (položka Koláč, kód 11112222)"},
+  };
+  QStringList written;
+  MissingClipLog log([&](const QString &line) { written << line; });
+  for (const auto &c : calls) {
+    written.clear();
+    log.Missing(QString::fromUtf8(c.ident), QString::fromUtf8(c.item), c.code, c.now);
+    EXPECT_EQ(written, c.line ? QStringList{QString::fromUtf8(c.line)} : QStringList{})
+        << c.ident << " " << c.now.toString().toStdString();
   }
 }
 
