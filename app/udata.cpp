@@ -1,6 +1,7 @@
 #include "app/udata.h"
 
 #include "app/clip_file_check.h"
+#include "app/counts_rules.h"
 #include "app/glyphs.h"
 #include "app/missing_clips.h"
 #include "app/top_level.h"
@@ -15,9 +16,13 @@
 #include <optional>
 
 QString AppDir;
-QString PrevItemLine;
 
-Tdat::Tdat(QObject *parent) : QObject(parent) {
+Tdat::Tdat(QObject *parent)
+    : QObject(parent),
+      announcement_(
+          {items_, clips_, displayRows_, pacer_}, [this] { return ReadAnnouncementSettings(); },
+          [](const std::function<void()> &run) { RunReported(run); }) {
+  announcement_.onBusyChanged = [this](bool announcing) { AnnouncingChanged(announcing); };
   CreateComponents();
   DataModuleCreate();
 }
@@ -188,30 +193,28 @@ bool Tdat::ShowCounts() {
   countsFailing_ = !qPocty.Active();
   if (countsFailing_)
     return false;
-  QString line1, line2;
+  std::vector<CourseCount> counts;
   const int rows = qPocty.RecordCount();
   qPocty.First();
   for (int i = 0; i < rows; ++i) {
-    const QString entry =
-        qPocty.FieldAsString(QStringLiteral("CisloChodu")) + QStringLiteral(":") +
-        PadStr(QStringLiteral("0"), qPocty.FieldAsString(QStringLiteral("pocet")), 4, true) +
-        QStringLiteral(" ");
-    (i % 2 == 0 ? line1 : line2) += entry;
+    counts.push_back({qPocty.FieldAsString(QStringLiteral("CisloChodu")),
+                      qPocty.FieldAsString(QStringLiteral("pocet"))});
     qPocty.Next();
   }
-  displ.WriteLine(1, line1, daLeft, true);
-  displ.WriteLine(2, line2, daLeft, true);
+  const CountsRows shown = CountsDisplayRows(counts);
+  displ.WriteLine(1, shown.row1, daLeft, true);
+  displ.WriteLine(2, shown.row2, daLeft, true);
   return true;
 }
 
 void Tdat::PlayCurrentClip() {
-  if (announcing_)
+  if (Announcing())
     return;
   PlayClip(qVoice, QStringLiteral("snd"), QString());
 }
 
 void Tdat::StartRecording(const QString &name) {
-  if (announcing_)
+  if (Announcing())
     return;
   // The name of a running recording stays as it is: only the start is refused.
   if (MP3Out1.Running())
@@ -235,7 +238,7 @@ void Tdat::StopRecording() {
 }
 
 void Tdat::StoreClipFromFile(const QString &name) {
-  if (announcing_)
+  if (Announcing())
     return;
   const QString path = InProgramFolder(name);
   // A missing file has been reported ("Soubor ... nenalezen.") and changed nothing; posting
