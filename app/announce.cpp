@@ -2,6 +2,7 @@
 // clip player over the voice table.
 #include "app/udata.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 
 AnnouncementSettings Tdat::ReadAnnouncementSettings() {
@@ -13,6 +14,12 @@ AnnouncementSettings Tdat::ReadAnnouncementSettings() {
   settings.templates.vydFormat = item("VydFormat")->AsString();
   settings.useDisp = item("UseDisp")->AsBoolean();
   return settings;
+}
+
+void Tdat::ClipMissing(const QString &ident, const QString &item, const QString &code) {
+  // Without the voice table every word is silent; that is no missing clip.
+  if (qVoice.Active())
+    missingClipLog_.Missing(ident, item, code, QDateTime::currentDateTime());
 }
 
 void Tdat::AnnouncingChanged(bool announcing) {
@@ -27,6 +34,9 @@ bool Tdat::PlayClip(TADOQueryX &query, const QString &blobField, const QString &
     return false;
   ao.Stop(false);
   if (!ident.isEmpty() && !query.Locate(QStringLiteral("Ident"), ident, loCaseInsensitive))
+    return false;
+  // A row whose clip is empty has no clip: the word's plain form is tried instead.
+  if (query.FieldValue(blobField).toByteArray().isEmpty())
     return false;
   std::unique_ptr<QIODevice> stream = query.BlobReadStream(blobField);
   MP3In.AttachStream(stream.get());

@@ -87,6 +87,9 @@ public:
   bool Busy() const { return busy_; }
   // Told when a run of announcements starts (true) and when its last code is done (false).
   std::function<void(bool)> onBusyChanged;
+  // Told of a word that had no clip (neither its "_v" variant nor the plain word), with the
+  // name of the item that said it and the code; the phrase goes on with the next word.
+  std::function<void(const QString &ident, const QString &item, const QString &code)> onMissingClip;
 
   // The display line of the item shown before the current one.
   QString PrevItemLine;
@@ -105,6 +108,7 @@ private:
   std::function<AnnouncementSettings()> readSettings_;
   Reporter report_;
   AnnouncementSettings settings_;
+  QString code_; // of the running announcement
   bool busy_ = false;
   QStringList pendingCodes_;
 };

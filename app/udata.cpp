@@ -23,6 +23,8 @@ Tdat::Tdat(QObject *parent)
           {items_, clips_, displayRows_, pacer_}, [this] { return ReadAnnouncementSettings(); },
           [](const std::function<void()> &run) { RunReported(run); }) {
   announcement_.onBusyChanged = [this](bool announcing) { AnnouncingChanged(announcing); };
+  announcement_.onMissingClip = [this](const QString &ident, const QString &item,
+                                       const QString &code) { ClipMissing(ident, item, code); };
   CreateComponents();
   DataModuleCreate();
 }
@@ -253,15 +255,6 @@ void Tdat::StoreClipFromFile(const QString &name) {
   qVoice.Post();
 }
 
-PhraseTemplates Tdat::Templates() {
-  PhraseTemplates templates;
-  templates.kusPol = nast.ItemByValueName(QStringLiteral("KusPol"))->AsBoolean();
-  templates.kusPolF = nast.ItemByValueName(QStringLiteral("KusPolF"))->AsString();
-  templates.format = nast.ItemByValueName(QStringLiteral("Format"))->AsString();
-  templates.vydFormat = nast.ItemByValueName(QStringLiteral("VydFormat"))->AsString();
-  return templates;
-}
-
 QStringList Tdat::MissingClips() {
   TADOQueryX clips(QStringLiteral("qMissingClips"));
   clips.OpenSQL(RecordedClipsSql());
@@ -273,7 +266,7 @@ QStringList Tdat::MissingClips() {
   items.OpenSQL(TodayItemsSql());
   if (!items.Active())
     return {};
-  MissingClipsReport report(Templates(), recorded);
+  MissingClipsReport report(ReadAnnouncementSettings().templates, recorded);
   const int rows = items.RecordCount();
   items.First();
   for (int i = 0; i < rows; ++i) {

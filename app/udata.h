@@ -3,6 +3,7 @@
 #include "app/announcement.h"
 #include "app/application_events.h"
 #include "app/canteen_ports.h"
+#include "app/missing_clip_log.h"
 #include "data/strings_cont.h"
 
 #include <QImage>
@@ -87,8 +88,6 @@ public:
   // file, or one that is not MP3, is refused with a box and changes nothing.
   void StoreClipFromFile(const QString &name);
 
-  // The phrase templates of the settings.
-  PhraseTemplates Templates();
   // The identifiers that today's items and the current templates need and the voice table
   // lacks (see MissingClipsReport); empty when the database did not answer (the query has
   // shown and logged why).
@@ -105,6 +104,7 @@ private:
   void CreateComponents();
   AnnouncementSettings ReadAnnouncementSettings();
   void AnnouncingChanged(bool announcing);
+  void ClipMissing(const QString &ident, const QString &item, const QString &code);
 
   bool recordingStarted_ = false; // since the last StopRecording
   bool countsRunning_ = false;
@@ -117,4 +117,5 @@ private:
   DisplayPokRows displayRows_{displ};
   EventLoopPacer pacer_;
   Announcement announcement_;
+  MissingClipLog missingClipLog_{AppendMissingClipLine};
 };

@@ -117,7 +117,12 @@ struct World {
               } catch (const std::exception &e) {
                 log << QStringLiteral("report ") + e.what();
               }
-            }) {}
+            }) {
+    announcement.onMissingClip = [this](const QString &ident, const QString &item,
+                                        const QString &code) {
+      log << QStringLiteral("missing %1 (%2, %3)").arg(ident, item, code);
+    };
+  }
 
   Log log;
   TableItems items;
@@ -188,8 +193,24 @@ TEST(Announcement, RulesByTable) {
        QList<TableRow>{},
        {},
        shown,
-       {"open meals 123", "clear", "row1 Gulas 2ks", "miss gulas_v", "miss gulas", "wait 100",
-        "miss 2_v", "miss 2", "miss kusy", "wait 300", "mark meals gulas", "open buffet 123"}},
+       {"open meals 123", "clear", "row1 Gulas 2ks", "miss gulas_v", "miss gulas",
+        "missing gulas (Gulas, 123)", "wait 100", "miss 2_v", "miss 2", "missing 2 (Gulas, 123)",
+        "miss kusy", "missing kusy (Gulas, 123)", "wait 300", "mark meals gulas",
+        "open buffet 123"}},
+      {"a word without a clip is reported and the phrase goes on",
+       QList<TableRow>{Item("svickova", "Svickova", 1)},
+       QList<TableRow>{},
+       allClips,
+       dark,
+       {"open meals 123", "miss svickova_v", "miss svickova", "missing svickova (Svickova, 123)",
+        "wait 100", "play 1_v", "play kus", "wait 300", "mark meals svickova", "open buffet 123"}},
+      {"an empty word is silent: no clip is looked up for it",
+       QList<TableRow>{Item("", "Nic", 1)},
+       QList<TableRow>{},
+       allClips,
+       dark,
+       {"open meals 123", "wait 100", "play 1_v", "play kus", "wait 300", "mark meals ",
+        "open buffet 123"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
