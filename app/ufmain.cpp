@@ -337,5 +337,10 @@ void TfMain::datAnnouncingChanged(bool announcing) {
     dat.qVoice.SetRecNo(operatorVoiceRow_);
   // After the announcement has unwound: the list may have grown with today's orders.
   QMetaObject::invokeMethod(
-      this, [this] { RunReported([this] { actMissingExecute(); }); }, Qt::QueuedConnection);
+      this,
+      [this] {
+        if (dat.qVoice.Active())
+          RunReported([this] { actMissingExecute(); });
+      },
+      Qt::QueuedConnection);
 }
