@@ -4,6 +4,7 @@
 #include "app/ufmain.h"
 #include "data_module_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -255,6 +256,17 @@ TEST_F(VoiceLibraryTest, WindowListsTheClipsThatTodaysItemsLack) {
   EXPECT_FALSE(listed().contains("gulas"));
   EXPECT_FALSE(listed().contains("kus_v")) << "variants are not asked for";
   EXPECT_EQ(listed(), dat.MissingClips());
+
+  // After an announcement the list is asked again; the next announcement runs as ever.
+  world.exec("update tsnd set snd = null where Ident = 'jizvydano'"); // the grid keeps its copy
+  window.eKodCipu->setText(CanteenWorld::chipB);
+  window.actPlay->trigger();
+  EXPECT_FALSE(listed().contains("jizvydano"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(listed().contains("jizvydano"));
+  capture->clear();
+  window.actPlay->trigger();
+  EXPECT_EQ(clipsHeard(), QStringList({"jizvydano", "gulas"}));
 
   // Stored from the window: the list follows.
   WriteFile(home.filePath("svickova.mp3"), ToneMp3(CanteenWorld::Tones()["svickova"]));
