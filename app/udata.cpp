@@ -91,7 +91,7 @@ void Tdat::CreateComponents() {
   } items[] = {{"KusPol", tv_Checked},  {"KusPolF", tv_Text},    {"Format", tv_Text},
                {"DataSource", tv_Text}, {"VydFormat", tv_Text},  {"CipKod", tv_Text},
                {"DispCom", tv_Text},    {"UseDisp", tv_Checked}, {"Termid", tv_Value},
-               {"Filt", tv_Text},       {"SQLF", tv_Text}};
+               {"Filt", tv_Text},       {"SQLF", tv_Text},       {"ReaderDevice", tv_Text}};
   for (const auto &entry : items) {
     TNastaveniItem *item = nast.Nastaveni().Add();
     item->setValueName(QString::fromLatin1(entry.name));

@@ -7,6 +7,7 @@
 #include "data/message_box.h"
 #include "data/text_utils.h"
 #include "filter/filter_dialog.h"
+#include "reader/input_devices.h"
 
 #include <QDate>
 #include <QFrame>
@@ -207,6 +208,19 @@ void TfMain::CreateControls() {
   bRec = ActionButton(gbZaznam, actRec, w - 10 - 150, 22);
   bStop = ActionButton(gbZaznam, actStop, w - 10 - 100, 22);
   bSave = ActionButton(gbZaznam, actSave, w - 10 - 50, 22);
+
+  // The reader kept for Hlasatel alone; empty reads every keyboard. Applies at the next start,
+  // like the data source.
+  gbCtecka = new QGroupBox(QStringLiteral("Čtečka"), epRight);
+  gbCtecka->setGeometry(0, 442, w, 78);
+  cbReaderDevice = new TComboBoxX(gbCtecka);
+  cbReaderDevice->setCaption(QStringLiteral("Zařízení (prázdné = všechny klávesnice):"));
+  cbReaderDevice->setGeometry(10, 40, w - 20, 21);
+  cbReaderDevice->setEditable(true);
+  cbReaderDevice->addItem(QString());
+  for (const InputDevice &device : ListInputDevices())
+    if (device.keyboard)
+      cbReaderDevice->addItem(device.links.isEmpty() ? device.name : device.links.first());
 }
 
 // The settings items take the controls now that they exist.
@@ -216,12 +230,13 @@ void TfMain::BindSettings() {
       {"Format", eFormat},       {"DataSource", cbDataSource},
       {"VydFormat", eVydFormat}, {"CipKod", eKodCipu},
       {"DispCom", ccb},          {"UseDisp", cgbDisplay},
-      {"Termid", seIdTerm}};
+      {"Termid", seIdTerm},      {"ReaderDevice", cbReaderDevice}};
   for (const auto &[name, control] : bindings)
     dat.nast.ItemByValueName(QString::fromLatin1(name))->setComponent(control);
 }
 
 void TfMain::FormCreate() {
+  klav.ReaderDevice = dat.nast.ItemByValueName(QStringLiteral("ReaderDevice"))->AsString();
   klav.SpustCteni();
   klav.ZapniHook();
 }

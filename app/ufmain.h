@@ -59,6 +59,8 @@ public:
   QToolButton *bRec;
   QToolButton *bStop;
   QToolButton *bSave;
+  QGroupBox *gbCtecka;
+  TComboBoxX *cbReaderDevice;
 
   QAction *actPlay, *actRec, *actStop, *actSave, *actSaveIni, *actTestDispl, *actFilter,
       *actMissing;
