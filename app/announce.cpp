@@ -2,6 +2,7 @@
 // clip player over the voice table.
 #include "app/udata.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 
 AnnouncementSettings Tdat::ReadAnnouncementSettings() {
@@ -14,6 +15,12 @@ AnnouncementSettings Tdat::ReadAnnouncementSettings() {
   settings.useDisp = item("UseDisp")->AsBoolean();
   settings.repeatWindowMs = item("RepeatWindow")->AsInteger() * 1000;
   return settings;
+}
+
+void Tdat::ClipMissing(const QString &ident, const QString &item, const QString &code) {
+  // Without the voice table every word is silent; that is no missing clip.
+  if (qVoice.Active())
+    missingClipLog_.Missing(ident, item, code, QDateTime::currentDateTime());
 }
 
 void Tdat::AnnouncingChanged(bool announcing) {
@@ -32,11 +39,18 @@ void Tdat::OpenVoiceTable() {
   });
 }
 
+// A row whose clip is empty has no clip: the word's plain form is tried instead.
+static bool HasClip(const TADOQueryX &query, const QString &blobField) {
+  return !query.FieldValue(blobField).toByteArray().isEmpty();
+}
+
 bool Tdat::PlayAnnouncedClip(const QString &ident) {
   // Only a clip that exists tries the device, so a missing "_v" variant does not count as the
   // device working again.
   if (!qVoice.Active() ||
       (!ident.isEmpty() && !qVoice.Locate(QStringLiteral("Ident"), ident, loCaseInsensitive)))
+    return false;
+  if (!HasClip(qVoice, QStringLiteral("snd")))
     return false;
   soundFailures_.Attempt([this] {
     PlayClip(qVoice, QStringLiteral("snd"), QString()); // the row just located
@@ -50,6 +64,8 @@ bool Tdat::PlayClip(TADOQueryX &query, const QString &blobField, const QString &
     return false;
   ao.Stop(false);
   if (!ident.isEmpty() && !query.Locate(QStringLiteral("Ident"), ident, loCaseInsensitive))
+    return false;
+  if (!HasClip(query, blobField))
     return false;
   std::unique_ptr<QIODevice> stream = query.BlobReadStream(blobField);
   MP3In.AttachStream(stream.get());

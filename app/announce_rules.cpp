@@ -46,6 +46,9 @@ std::vector<PhraseStep> PhrasePlan(const QString &text, bool continues) {
       continue;
     }
     const QString word = TrimWord(words[i]);
+    // An empty word names no clip; looking it up would replay the last clip found.
+    if (word.isEmpty())
+      continue;
     PhraseStep step;
     if (continues || i != words.size() - 1)
       step.idents << word + QStringLiteral("_v");

@@ -36,7 +36,7 @@ struct PhraseStep {
 
 // The steps of a filled template: words between single blanks, "-" a pause, every word but
 // the very last of a pass (continues false) tried as its "_v" variant first. Words are
-// trimmed of blanks and control characters; an empty word stays an (empty) identifier.
+// trimmed of blanks and control characters; an empty word is silent (no step).
 std::vector<PhraseStep> PhrasePlan(const QString &text, bool continues);
 
 // The longest code a reader can deliver; a longer one is noise (a key held down, a pasted

@@ -3,6 +3,7 @@
 #include "data/text_utils.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 
 Announcement::Announcement(AnnouncementPorts ports, std::function<AnnouncementSettings()> settings,
                            Reporter report)
@@ -55,6 +56,7 @@ bool Announcement::TakePending(QString &code) {
 }
 
 void Announcement::AnnounceOne(const QString &code) {
+  code_ = code;
   ports_.pacer.LetEventsThrough();
   settings_ = readSettings_();
   if (IsRepeat(code))
@@ -127,9 +129,10 @@ void Announcement::SpeakPhrase(const QString &text, bool continues) {
       ports_.pacer.Wait(100);
       continue;
     }
-    for (const QString &ident : step.idents)
-      if (PlayClip(ident))
-        break;
+    const bool played = std::any_of(step.idents.begin(), step.idents.end(),
+                                    [this](const QString &ident) { return PlayClip(ident); });
+    if (!played && onMissingClip)
+      onMissingClip(step.idents.last(), ports_.items.TextField(QStringLiteral("nazev")), code_);
   }
 }
 

@@ -110,6 +110,9 @@ public:
   static constexpr uint32_t kMaxWaitMs = 30000;
   // Shown on row 2 when a mark could not be written: the item must not be handed out.
   static inline const QString kMarkFailedLine = QStringLiteral("CHYBA - NEVYDAVAT");
+  // Told of a word that had no clip (neither its "_v" variant nor the plain word), with the
+  // name of the item that said it and the code; the phrase goes on with the next word.
+  std::function<void(const QString &ident, const QString &item, const QString &code)> onMissingClip;
 
   // The display line of the item shown before the current one.
   QString PrevItemLine;
@@ -139,6 +142,7 @@ private:
   std::function<AnnouncementSettings()> readSettings_;
   Reporter report_;
   AnnouncementSettings settings_;
+  QString code_; // of the running announcement
   bool busy_ = false;
   QList<PendingCode> pending_;
   // The code announced last and when its announcement ended, for the repeat window.

@@ -1,7 +1,9 @@
 #include "app/udata.h"
 
+#include "app/clip_file_check.h"
 #include "app/counts_rules.h"
 #include "app/glyphs.h"
+#include "app/missing_clips.h"
 #include "app/top_level.h"
 #include "data/clock.h"
 #include "data/counts_query.h"
@@ -27,6 +29,8 @@ Tdat::Tdat(QObject *parent)
           [](const std::function<void()> &run) { RunReported(run); }) {
   announcement_.onBusyChanged = [this](bool announcing) { AnnouncingChanged(announcing); };
   announcement_.onLog = LogProgramLine;
+  announcement_.onMissingClip = [this](const QString &ident, const QString &item,
+                                       const QString &code) { ClipMissing(ident, item, code); };
   CreateComponents();
   DataModuleCreate();
 }
@@ -285,30 +289,68 @@ bool Tdat::ShowCounts() {
 }
 
 void Tdat::PlayCurrentClip() {
-  // The announcement moves the voice table from clip to clip; a double-click in the middle
-  // of it would play whatever row it stands on.
   if (Announcing())
     return;
   PlayClip(qVoice, QStringLiteral("snd"), QString());
 }
 
 void Tdat::StartRecording(const QString &name) {
+  if (Announcing())
+    return;
   // The name of a running recording stays as it is: only the start is refused.
   if (MP3Out1.Running())
     throw EAuException(QStringLiteral("Component is Busy"));
-  MP3Out1.SetFileName(name);
+  MP3Out1.SetFileName(InProgramFolder(name));
   MP3Out1.Start();
+  recordingStarted_ = true;
 }
 
-void Tdat::StopRecording() { MP3Out1.Stop(false); }
+void Tdat::StopRecording() {
+  MP3Out1.Stop(false);
+  if (!recordingStarted_)
+    return;
+  recordingStarted_ = false;
+  // The writer's thread keeps its failure; the operator would otherwise store a file that
+  // is missing or cut short.
+  const QString failure = MP3Out1.ErrorText();
+  if (!failure.isEmpty())
+    ShowErrorFmt(QStringLiteral("Nahrávání do souboru %0:s se nezdařilo: %1:s"),
+                 {MP3Out1.FileName(), failure});
+}
 
 void Tdat::StoreClipFromFile(const QString &name) {
+  if (Announcing())
+    return;
+  const QString path = InProgramFolder(name);
   // A missing file has been reported ("Soubor ... nenalezen.") and changed nothing; posting
   // then would only add a second, confusing error.
-  if (!QFileInfo::exists(name)) {
-    qVoice.LoadBlobFromFile(name, QStringLiteral("snd"));
+  if (!QFileInfo::exists(path)) {
+    qVoice.LoadBlobFromFile(path, QStringLiteral("snd"));
     return;
   }
-  qVoice.LoadBlobFromFile(name, QStringLiteral("snd"));
+  if (!CheckClipFile(path))
+    return;
+  qVoice.LoadBlobFromFile(path, QStringLiteral("snd"));
   qVoice.Post();
+}
+
+QStringList Tdat::MissingClips() {
+  TADOQueryX clips(QStringLiteral("qMissingClips"));
+  clips.OpenSQL(RecordedClipsSql());
+  if (!clips.Active())
+    return {};
+  QStringList recorded;
+  clips.FieldValuesToList(QStringLiteral("Ident"), recorded, QString());
+  TADOQueryX items(QStringLiteral("qMissingClips"));
+  items.OpenSQL(TodayItemsSql());
+  if (!items.Active())
+    return {};
+  MissingClipsReport report(ReadAnnouncementSettings().templates, recorded);
+  const int rows = items.RecordCount();
+  items.First();
+  for (int i = 0; i < rows; ++i) {
+    report.AddItem(items);
+    items.Next();
+  }
+  return report.Missing();
 }

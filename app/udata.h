@@ -15,6 +15,7 @@
 #include "app/application_events.h"
 #include "app/canteen_ports.h"
 #include "app/failure_run.h"
+#include "app/missing_clip_log.h"
 #include "app/refresh_backoff.h"
 #include "data/strings_cont.h"
 
@@ -102,15 +103,26 @@ public:
   bool Announcing() const { return announcement_.Busy(); }
   const Announcement &announcement() const { return announcement_; }
 
+  // The voice library actions do nothing while an announcement runs: it moves the voice
+  // table from clip to clip, so they would act on whichever clip it played last. A file
+  // name without a folder names a file of the program folder.
+
   // Plays the clip of the voice table's current row (the grid's selection).
   void PlayCurrentClip();
   // Records from the capture device into the MP3 file, in the writer's thread; returns at
   // once. While a recording runs, a second start throws (the running one goes on).
   void StartRecording(const QString &name);
-  // Ends the recording; returns when the file is complete and closed.
+  // Ends the recording; returns when the file is complete and closed. A recording that
+  // failed says so in a box.
   void StopRecording();
-  // Stores the file's bytes as the clip of the voice table's current row.
+  // Stores the file's bytes as the clip of the voice table's current row. A missing or empty
+  // file, or one that is not MP3, is refused with a box and changes nothing.
   void StoreClipFromFile(const QString &name);
+
+  // The identifiers that today's items and the current templates need and the voice table
+  // lacks (see MissingClipsReport); empty when the database did not answer (the query has
+  // shown and logged why).
+  QStringList MissingClips();
 
   // Plays one clip of the query: the first row whose Ident equals ident (any letter case),
   // or the current row when ident is empty. True when a clip was found and played.
@@ -137,7 +149,9 @@ private:
   // Opens the voice table when it is closed (the server was away); failures are reported
   // once per run of failures.
   void OpenVoiceTable();
+  void ClipMissing(const QString &ident, const QString &item, const QString &code);
 
+  bool recordingStarted_ = false; // since the last StopRecording
   bool countsRunning_ = false;
   bool countsFailing_ = false;
   RefreshBackoff countsBackoff_;
@@ -151,4 +165,5 @@ private:
   DisplayPokRows displayRows_{displ};
   EventLoopPacer pacer_;
   Announcement announcement_;
+  MissingClipLog missingClipLog_{AppendMissingClipLine};
 };

@@ -3,6 +3,7 @@
 #include "app/top_level.h"
 #include "app/udata.h"
 #include "controls/dataset_model.h"
+#include "data/message_box.h"
 #include "data/text_utils.h"
 #include "filter/filter_dialog.h"
 #include "reader/input_devices.h"
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QScreen>
@@ -52,6 +54,7 @@ TfMain::TfMain(Tdat &dat, QWidget *parent) : QWidget(parent), dat(dat) {
   tc.setIcon(QIcon(QPixmap::fromImage(dat.il[2])));
   tc.setShowIcon(true);
   tc.OnLeftClick = [this](TTrayComp *) { tcLeftClick(); };
+  connect(&dat, &Tdat::announcingChanged, this, &TfMain::datAnnouncingChanged);
 
   FormCreate();
 }
@@ -82,6 +85,10 @@ void TfMain::CreateActions() {
   actSaveIni = make(4, QStringLiteral("Uložit nastavení"), &TfMain::actSaveIniExecute);
   actTestDispl = make(5, QString(), &TfMain::actTestDisplExecute);
   actFilter = make(6, QString(), &TfMain::actFilterExecute);
+  actMissing = new QAction(QStringLiteral("Obnovit"), this);
+  actMissing->setToolTip(QStringLiteral("Znovu zjistit, které nahrávky chybějí"));
+  connect(actMissing, &QAction::triggered, this,
+          [this] { RunReported([this] { actMissingExecute(); }); });
 }
 
 void TfMain::CreateControls() {
@@ -90,11 +97,18 @@ void TfMain::CreateControls() {
   dsVoice = new DataSetModel(&dat.qVoice, this);
   dsWorkx = new DataSetModel(&dat.qWorkx, this);
   dbgVoice = new TDBGridX(gbVoice);
-  dbgVoice->setGeometry(6, 18, 232, 573 - 18 - 270 - 8);
+  dbgVoice->setGeometry(6, 18, 232, 573 - 18 - 270 - 8 - 96);
   dbgVoice->setModel(dsVoice);
   dbgVoice->setColumns({QStringLiteral("snd_id"), QStringLiteral("Ident"), QStringLiteral("Poz")});
   connect(dbgVoice, &TDBGridX::DblClick, this,
           [this] { RunReported([this] { dbgVoiceDblClick(); }); });
+  lMissing = new QLabel(QStringLiteral("Chybějící nahrávky:"), gbVoice);
+  lMissing->setGeometry(6, 205, 160, 16);
+  bMissing = new QToolButton(gbVoice);
+  bMissing->setDefaultAction(actMissing);
+  bMissing->setGeometry(6 + 232 - 60, 202, 60, 20);
+  lbMissing = new QListWidget(gbVoice);
+  lbMissing->setGeometry(6, 224, 232, 70);
   dbgObj = new TDBGridX(gbVoice);
   dbgObj->setGeometry(6, 573 - 270 - 4, 232, 270);
   dbgObj->setModel(dsWorkx);
@@ -213,14 +227,25 @@ void TfMain::FormShow() {
   cbFileName->addItems(files);
   dat.nast.SetVCL();
   chbKusPolClick();
+  // Without the voice table the database has already said why; once is enough.
+  if (dat.qVoice.Active())
+    actMissingExecute();
 }
 
 void TfMain::chbKusPolClick() { eKusPol->setEnabled(chbKusPol->isChecked()); }
 
 void TfMain::actSaveIniExecute() {
+  const auto dataSource = [this] {
+    return dat.nast.ItemByValueName(QStringLiteral("DataSource"))->AsString();
+  };
+  const QString connectedTo = dataSource();
   dat.nast.GetVCL();
   dat.nast.SaveConf();
   dat.nast.LoadConf();
+  // The connection is built once, at start-up.
+  if (dataSource() != connectedTo)
+    ShowMsg(QStringLiteral("Změna zdroje dat ODBC se projeví až po novém spuštění programu."),
+            mkInformation);
 }
 
 void TfMain::actTestDisplExecute() {
@@ -259,10 +284,45 @@ void TfMain::actFilterExecute() {
 
 void TfMain::dbgVoiceDblClick() { dat.PlayCurrentClip(); }
 
-void TfMain::actPlayExecute() { dat.Announce(eKodCipu->text()); }
+void TfMain::actPlayExecute() {
+  // An empty code would only look up the diners without a chip code.
+  if (eKodCipu->text().isEmpty())
+    return;
+  dat.Announce(eKodCipu->text());
+}
 
 void TfMain::actRecExecute() { dat.StartRecording(cbFileName->currentText()); }
 
 void TfMain::actStopExecute() { dat.StopRecording(); }
 
-void TfMain::actSaveExecute() { dat.StoreClipFromFile(cbFileName->currentText()); }
+void TfMain::actSaveExecute() {
+  dat.StoreClipFromFile(cbFileName->currentText());
+  actMissingExecute();
+}
+
+void TfMain::actMissingExecute() {
+  lbMissing->clear();
+  lbMissing->addItems(dat.MissingClips());
+}
+
+void TfMain::datAnnouncingChanged(bool announcing) {
+  // The announcement moves the voice table from clip to clip: storing, recording or playing
+  // from the grid meanwhile would act on whichever clip it played last.
+  actRec->setEnabled(!announcing);
+  actSave->setEnabled(!announcing);
+  dbgVoice->setEnabled(!announcing);
+  if (announcing) {
+    operatorVoiceRow_ = dat.qVoice.RecNo();
+    return;
+  }
+  if (dat.qVoice.Active() && operatorVoiceRow_ >= 0 && operatorVoiceRow_ < dat.qVoice.RecordCount())
+    dat.qVoice.SetRecNo(operatorVoiceRow_);
+  // After the announcement has unwound: the list may have grown with today's orders.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (dat.qVoice.Active())
+          RunReported([this] { actMissingExecute(); });
+      },
+      Qt::QueuedConnection);
+}

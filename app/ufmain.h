@@ -14,6 +14,7 @@
 
 class QGroupBox;
 class QLabel;
+class QListWidget;
 class QFrame;
 class QToolButton;
 class DataSetModel;
@@ -32,6 +33,9 @@ public:
   DataSetModel *dsWorkx;
   QGroupBox *gbVoice;
   TDBGridX *dbgVoice;
+  QLabel *lMissing;
+  QToolButton *bMissing;
+  QListWidget *lbMissing; // the clips that today's items need and the voice table lacks
   TDBGridX *dbgObj;
   QFrame *epRight;
   QGroupBox *gbSetup;
@@ -58,7 +62,8 @@ public:
   QGroupBox *gbCtecka;
   TComboBoxX *cbReaderDevice;
 
-  QAction *actPlay, *actRec, *actStop, *actSave, *actSaveIni, *actTestDispl, *actFilter;
+  QAction *actPlay, *actRec, *actStop, *actSave, *actSaveIni, *actTestDispl, *actFilter,
+      *actMissing;
   ChipReader klav{this};
   TTrayComp tc{this};
 
@@ -76,6 +81,8 @@ public:
   void actRecExecute();
   void actStopExecute();
   void actSaveExecute();
+  void actMissingExecute();
+  void datAnnouncingChanged(bool announcing);
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -87,4 +94,5 @@ private:
   QToolButton *ActionButton(QWidget *parent, QAction *action, int x, int y);
 
   Tdat &dat;
+  int operatorVoiceRow_ = -1; // the voice grid's row when the running announcement began
 };

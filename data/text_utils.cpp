@@ -86,6 +86,12 @@ QString AppPath() {
 
 QString LogFolder() { return AppPath() + QStringLiteral("LOGS/"); }
 
+QString InProgramFolder(const QString &name) {
+  if (name.isEmpty())
+    return name;
+  return QDir(AppPath()).filePath(name);
+}
+
 QString AddBackslash(const QString &s) {
   if (s.isEmpty() || s.endsWith(u'/'))
     return s;
@@ -252,7 +258,7 @@ void ListFiles(const QString &folder, const QString &mask, QStringList &list) {
     if (entry.is_directory(error))
       continue;
     const std::string name = entry.path().filename().string();
-    if (fnmatch(pattern.constData(), name.c_str(), 0) == 0)
+    if (fnmatch(pattern.constData(), name.c_str(), FNM_CASEFOLD) == 0)
       list << QString::fromStdString(name);
   }
 }

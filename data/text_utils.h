@@ -19,6 +19,10 @@ void SetProgramFolder(const QString &folder);
 // The folder of the program's logs: LOGS/ in the program folder, ending in "/".
 QString LogFolder();
 
+// A file the operator names: an absolute name as it is, any other relative to the program
+// folder (the working folder is wherever the program was started from). Empty stays empty.
+QString InProgramFolder(const QString &name);
+
 // s with "/" appended, unless s is empty or already ends in "/".
 QString AddBackslash(const QString &s);
 
@@ -61,7 +65,8 @@ QString IfThenStr(bool condition, const QString &whenTrue, const QString &whenFa
 int IfThenInt(bool condition, int whenTrue, int whenFalse);
 
 // Clears list and fills it with the names (no path) of the folder's files, not folders,
-// whose names match the shell wildcard mask. A missing folder gives an empty list.
+// whose names match the shell wildcard mask, letter case ignored. A missing folder gives an
+// empty list.
 void ListFiles(const QString &folder, const QString &mask, QStringList &list);
 
 // Appends text and CR LF to the file (UTF-8), creating it when needed. Throws EFileError

@@ -203,13 +203,7 @@ void TFilterObedo::showState(const FilterState &state) {
 
 void TFilterObedo::SetSelectionString(const QString &text) {
   FilterState state = State();
-  try {
-    state.RestoreSelection(text);
-  } catch (...) {
-    // What was read before the faulty date stays restored.
-    showState(state);
-    throw;
-  }
+  state.RestoreSelection(text);
   showState(state);
 }
 

@@ -143,8 +143,12 @@ void FilterState::RestoreSelection(const QString &text) {
   const QStringList entries = FromCommaText(text);
   for (const DateKey &dk : DateKeys) {
     const QString value = ValueOfName(entries, QLatin1String(dk.key));
-    if (!value.isEmpty())
-      this->*dk.date = SelectionTextToDate(value);
+    if (value.isEmpty())
+      continue;
+    if (const std::optional<QDate> date = SelectionTextToDate(value))
+      this->*dk.date = *date;
+    else
+      qWarning("Filter selection: %s=%s is not a date; skipped", dk.key, qUtf8Printable(value));
   }
   for (TFilterField kind : ListKindsInOrder()) {
     ListChoice &box = list(kind);
@@ -194,18 +198,22 @@ QString SelectionDateFormat() {
 QString DateToSelectionText(const QDate &date) {
   if (!date.isValid())
     return {};
-  return QLocale().toString(date, SelectionDateFormat());
+  return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QDate SelectionTextToDate(const QString &text) {
+std::optional<QDate> SelectionTextToDate(const QString &text) {
+  const QString trimmed = text.trimmed();
+  const QDate iso = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+  if (iso.isValid())
+    return iso;
   // Days and months are read with or without a leading zero ("d" and "M" take both).
   static const QRegularExpression twoDigitDay(QStringLiteral("(?<!d)dd(?!d)"));
   static const QRegularExpression twoDigitMonth(QStringLiteral("(?<!M)MM(?!M)"));
   QString format = SelectionDateFormat();
   format.replace(twoDigitDay, QStringLiteral("d"));
   format.replace(twoDigitMonth, QStringLiteral("M"));
-  const QDate date = QLocale().toDate(text.trimmed(), format);
+  const QDate date = QLocale().toDate(trimmed, format);
   if (!date.isValid())
-    throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return std::nullopt;
   return date;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/error.h"
 #include "filter/filter_kinds.h"
 
 #include <QDate>
@@ -8,12 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-
-// A text that does not read as the value it should hold (a date in a stored selection).
-class EConvertError : public Error {
-public:
-  using Error::Error;
-};
+#include <optional>
 
 // One code-table list as the conditions see it: the box's tick, whether the box can be used,
 // the entries' ids (already in their SQL form) and a mark per entry.
@@ -67,8 +61,8 @@ public:
 
   // The selection string: dates, each list's tick and marked ids, the quantity comparison.
   QString SelectionString() const;
-  // Restores from a selection string. A date that does not read throws EConvertError;
-  // what came before it stays restored.
+  // Restores from a selection string. A date that does not read is left as it was and
+  // logged; the rest is restored.
   void RestoreSelection(const QString &text);
 
   // The date rules: a day sets all four dates; a month sets day and month and the range to
@@ -82,10 +76,12 @@ public:
 // The condition of the counts: FilterSQL with joiner "AND " of the counts' eight kinds.
 QString CountsCondition(const FilterState &state);
 
-// Dates of the selection string: the locale's short date format, with a two-digit year
-// widened to four so that a stored date keeps its century.
-QString SelectionDateFormat();
+// Dates of the selection string are written as "yyyy-MM-dd", whatever the locale: a string
+// saved under one locale must still read under another.
 QString DateToSelectionText(const QDate &date);
-// Reads a date written by DateToSelectionText (days and months with or without a leading
-// zero); throws EConvertError "'<text>' is not a valid date".
-QDate SelectionTextToDate(const QString &text);
+// The locale's short date format, a two-digit year widened to four: how older versions
+// wrote the dates of the selection string.
+QString SelectionDateFormat();
+// Reads a date of the selection string: "yyyy-MM-dd", or the older SelectionDateFormat (days
+// and months with or without a leading zero); nothing when the text is no date.
+std::optional<QDate> SelectionTextToDate(const QString &text);

@@ -163,6 +163,12 @@ int IniFile::ReadInteger(const QString &section, const QString &key, int default
 }
 
 bool IniFile::ReadBool(const QString &section, const QString &key, bool defaultValue) const {
+  // A hand-edited file says "True" as often as 1; WriteBool still writes 1 and 0.
+  const QString text = trimBlanks(value(section, key).value_or(QString()));
+  if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    return true;
+  if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+    return false;
   return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 

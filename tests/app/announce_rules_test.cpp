@@ -69,9 +69,9 @@ TEST(AnnounceRules, PhrasePlanWordsPausesAndVariants) {
   EXPECT_EQ(PhrasePlan("polevka - - 2 kusy", false),
             (std::vector<PhraseStep>{clip({"polevka_v", "polevka"}), pause, pause,
                                      clip({"2_v", "2"}), clip({"kusy"})}));
-  // Two adjacent blanks give an empty word; a trailing blank adds nothing.
-  EXPECT_EQ(PhrasePlan("a  b ", false),
-            (std::vector<PhraseStep>{clip({"a_v", "a"}), clip({"_v", ""}), clip({"b"})}));
+  // Two adjacent blanks give an empty word, which is silent; a trailing blank adds nothing.
+  EXPECT_EQ(PhrasePlan("a  b ", false), (std::vector<PhraseStep>{clip({"a_v", "a"}), clip({"b"})}));
+  EXPECT_EQ(PhrasePlan("a \t ", false), (std::vector<PhraseStep>{clip({"a_v", "a"})}));
   // Words are trimmed of control characters; "-" must be exact to be a pause.
   EXPECT_EQ(PhrasePlan("\tx\r --", false),
             (std::vector<PhraseStep>{clip({"x_v", "x"}), clip({"--"})}));

@@ -85,6 +85,33 @@ TEST_F(AnnounceTest, ChipShowsSpeaksAndMarksMealsThenBuffet) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(AnnounceTest, EmptyClipIsMissingAndEachMissingWordIsLoggedOnce) {
+  world.exec("update tsnd set snd = '' where Ident = 'kus_v'");      // the plain kus instead
+  world.exec("update tsnd set snd = null where Ident = 'svickova'"); // nothing to say
+  Tdat dat;
+  dat.Announce(CanteenWorld::chipA);
+  EXPECT_EQ(clipsHeard(),
+            QStringList({"gulas", "1_v", "kus", "2_v", "kusy", "kolac", "3", "kusy"}));
+  const QString line =
+      " Chybí nahrávka \"svickova\" (položka Svíčková, kód " + CanteenWorld::chipA + ")\r\n";
+  QFile log(home.filePath("LOGS/chybejici_nahravky.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString logged = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(logged.endsWith(line)) << logged.toStdString();
+  EXPECT_EQ(logged.count("\n"), 1) << "only the word without any clip";
+  log.close();
+
+  // The second read the same day (after the repeat window) says it again, but the log knows
+  // it already.
+  clock.advance(3000);
+  capture->clear();
+  dat.Announce(CanteenWorld::chipA);
+  EXPECT_EQ(clipsHeard(), QStringList({"jizvydano", "gulas", "jizvydano", "jizvydano", "kolac"}));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(log.readAll()), logged);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(AnnounceTest, QuoteInCodeCannotBreakOrExtendTheQuery) {
   Tdat dat;
   display.readQuiet();
@@ -202,9 +229,9 @@ TEST_F(AnnounceTest, TemplatesFromTheSettingsFile) {
   Tdat dat;
   display.readQuiet();
   dat.Announce(CanteenWorld::chipB);
-  // "gulas", then an empty word: its "_v" is missing, so the current row (gulas) again; the
-  // unknown placeholder stays a word and is silent.
-  EXPECT_EQ(clipsHeard(), QStringList({"gulas", "gulas"}));
+  // "gulas", then an empty word, which is silent; the unknown placeholder stays a word and
+  // is silent too.
+  EXPECT_EQ(clipsHeard(), QStringList({"gulas"}));
   EXPECT_EQ(display.readQuiet(), QByteArray());
   EXPECT_EQ(dat.announcement().PrevItemLine, QString());
   EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");

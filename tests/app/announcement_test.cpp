@@ -149,6 +149,10 @@ struct World {
               }
             }) {
     announcement.onLog = [this](const QString &line) { log << "log " + line; };
+    announcement.onMissingClip = [this](const QString &ident, const QString &item,
+                                        const QString &code) {
+      log << QStringLiteral("missing %1 (%2, %3)").arg(ident, item, code);
+    };
   }
 
   Log log;
@@ -225,8 +229,9 @@ TEST(Announcement, RulesByTable) {
        {},
        shown,
        {"lock 123", "open meals 123", "clear", "row1 Gulas 2ks", "mark meals gulas", "miss gulas_v",
-        "miss gulas", "wait 100", "miss 2_v", "miss 2", "miss kusy", "wait 300", "open buffet 123",
-        "unlock"}},
+        "miss gulas", "missing gulas (Gulas, 123)", "wait 100", "miss 2_v", "miss 2",
+        "missing 2 (Gulas, 123)", "miss kusy", "missing kusy (Gulas, 123)", "wait 300",
+        "open buffet 123", "unlock"}},
       {"a mark not written stops there: the item is not spoken, row 2 says not to hand it out",
        QList<TableRow>{Item("gulas", "Gulas", 1), Item("kolac", "Kolac", 1)},
        QList<TableRow>{Item("kolac", "Kolac", 2)},
@@ -251,6 +256,21 @@ TEST(Announcement, RulesByTable) {
        {"refuse lock 123"},
        -1,
        true},
+      {"a word without a clip is reported and the phrase goes on",
+       QList<TableRow>{Item("svickova", "Svickova", 1)},
+       QList<TableRow>{},
+       allClips,
+       dark,
+       {"lock 123", "open meals 123", "mark meals svickova", "miss svickova_v", "miss svickova",
+        "missing svickova (Svickova, 123)", "wait 100", "play 1_v", "play kus", "wait 300",
+        "open buffet 123", "unlock"}},
+      {"an empty word is silent: no clip is looked up for it",
+       QList<TableRow>{Item("", "Nic", 1)},
+       QList<TableRow>{},
+       allClips,
+       dark,
+       {"lock 123", "open meals 123", "mark meals ", "wait 100", "play 1_v", "play kus", "wait 300",
+        "open buffet 123", "unlock"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

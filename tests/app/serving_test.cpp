@@ -1,6 +1,7 @@
 // The counter keeps serving through faults, through the real parts: the test database
 // killed and revived, marks that cannot be written, a sound device that fails, cancelled
 // orders and the program's own message boxes open while chips are read.
+#include "app/qt_message_boxes.h"
 #include "app/udata.h"
 #include "data_module_fixture.h"
 
@@ -176,7 +177,7 @@ class OpenBoxTest : public ServingTest {
 protected:
   void SetUp() override {
     ServingTest::SetUp();
-    SetMessageBoxes(nullptr); // the Qt boxes
+    SetMessageBoxes(&qtBoxes);
   }
   void TearDown() override {
     for (QMessageBox *box : OpenBoxes())
@@ -184,6 +185,8 @@ protected:
     QApplication::processEvents();
     ServingTest::TearDown();
   }
+
+  QtMessageBoxes qtBoxes;
 };
 
 TEST_F(OpenBoxTest, ChipReadWhileAnErrorBoxIsOpenIsAnnouncedAtOnce) {

@@ -138,8 +138,10 @@ TEST(Files, ListAndAppend) {
     QFile(folder + name).open(QIODevice::WriteOnly);
   QDir(folder).mkdir("d.mp3");
   QStringList list{"stale"};
+  // Clip files come as X.MP3 as often as x.mp3: the mask ignores letter case.
   ListFiles(folder, "*.mp3", list);
-  EXPECT_EQ(list, QStringList{"a.mp3"});
+  list.sort();
+  EXPECT_EQ(list, (QStringList{"a.mp3", "b.MP3"}));
   ListFiles(folder + "missing/", "*", list);
   EXPECT_TRUE(list.isEmpty());
 
@@ -161,6 +163,22 @@ TEST(ProgramFolder, FollowsTheOverrideThenTheEnvironment) {
   EXPECT_EQ(AppPath(), dir.path() + "/");
   qunsetenv("HLASATEL_HOME");
   EXPECT_TRUE(AppPath().endsWith('/'));
+}
+
+TEST(ProgramFolder, NamesWithoutAFolderLieInIt) {
+  QTemporaryDir dir;
+  SetProgramFolder(dir.path());
+  const struct {
+    QString name, path;
+  } cases[] = {
+      {"a.mp3", dir.path() + "/a.mp3"},
+      {"sub/b.mp3", dir.path() + "/sub/b.mp3"},
+      {"/tmp/c.mp3", "/tmp/c.mp3"},
+      {"", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(InProgramFolder(c.name), c.path) << c.name.toStdString();
+  SetProgramFolder(QString());
 }
 
 TEST(ProgramFolder, CreatesAFolderNamedForAKioskUser) {

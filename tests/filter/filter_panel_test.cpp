@@ -102,9 +102,8 @@ TEST_F(FilterPanel, OperatorsMonthPickerSetsTheRange) {
   EXPECT_EQ(filter->DatumMesic(), QDate(2004, 11, 22));
 }
 
-TEST_F(FilterPanel, BadDateInStoredStringIsAnErrorAfterWhatCameBefore) {
-  const QString text = "DatumDen=" + DateToSelectionText(QDate(2012, 5, 6)) + ",DatumOd=xx";
-  EXPECT_THROW(filter->SetSelectionString(text), EConvertError);
+TEST_F(FilterPanel, BadDateInStoredStringIsSkipped) {
+  EXPECT_NO_THROW(filter->SetSelectionString("DatumDen=2012-05-06,DatumOd=xx"));
   EXPECT_EQ(filter->DatumDen(), QDate(2012, 5, 6));
 }
 

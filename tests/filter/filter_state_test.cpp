@@ -189,26 +189,47 @@ TEST_F(SelectionString, WrittenForEachKindOfChoice) {
   }
 }
 
-TEST_F(SelectionString, DatesKeepTheirCenturyInEveryLocale) {
-  for (const QLocale &locale : {QLocale(QLocale::Czech, QLocale::CzechRepublic), QLocale::c(),
-                                QLocale(QLocale::English, QLocale::UnitedStates),
-                                QLocale(QLocale::German, QLocale::Germany)}) {
-    QLocale::setDefault(locale);
-    const std::string name = locale.name().toStdString();
-    EXPECT_TRUE(SelectionDateFormat().contains("yyyy")) << name;
+TEST_F(SelectionString, DatesReadUnderAnyOtherLocale) {
+  const QLocale locales[] = {QLocale(QLocale::Czech, QLocale::CzechRepublic), QLocale::c(),
+                             QLocale(QLocale::English, QLocale::UnitedStates),
+                             QLocale(QLocale::German, QLocale::Germany)};
+  for (const QLocale &writer : locales) {
+    QLocale::setDefault(writer);
     FilterState written = Filled();
     written.SetMonth(QDate(1999, 12, 31));
     written.od = QDate(2061, 1, 5);
-    FilterState read = Filled();
-    read.RestoreSelection(written.SelectionString());
-    EXPECT_EQ(read.den, written.den) << name;
-    EXPECT_EQ(read.od, written.od) << name;
-    EXPECT_EQ(read.doDate, written.doDate) << name;
+    const QString text = written.SelectionString();
+    EXPECT_TRUE(text.startsWith("DatumDen=1999-12-31,")) << text.toStdString();
+    for (const QLocale &reader : locales) {
+      QLocale::setDefault(reader);
+      const std::string name = (writer.name() + " -> " + reader.name()).toStdString();
+      FilterState read = Filled();
+      read.RestoreSelection(text);
+      EXPECT_EQ(read.den, written.den) << name;
+      EXPECT_EQ(read.od, written.od) << name;
+      EXPECT_EQ(read.doDate, written.doDate) << name;
+    }
   }
-  QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-  // Typed by hand, with or without leading zeros.
-  EXPECT_EQ(SelectionTextToDate("1.9.2010"), QDate(2010, 9, 1));
-  EXPECT_EQ(SelectionTextToDate("01.09.2010"), QDate(2010, 9, 1));
+}
+
+TEST_F(SelectionString, DatesOfOlderVersionsStillRead) {
+  // Older versions wrote the locale's short format; a two-digit year was widened to four.
+  const struct {
+    QLocale locale;
+    const char *text;
+    QDate date;
+  } cases[] = {
+      {QLocale(QLocale::Czech, QLocale::CzechRepublic), "21.9.2010", QDate(2010, 9, 21)},
+      {QLocale(QLocale::Czech, QLocale::CzechRepublic), "01.09.2010", QDate(2010, 9, 1)},
+      {QLocale(QLocale::German, QLocale::Germany), "05.01.2061", QDate(2061, 1, 5)},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "9/21/2010", QDate(2010, 9, 21)},
+      {QLocale::c(), "2010-09-21", QDate(2010, 9, 21)},
+  };
+  for (const auto &c : cases) {
+    QLocale::setDefault(c.locale);
+    EXPECT_TRUE(SelectionDateFormat().contains("yyyy")) << c.text;
+    EXPECT_EQ(SelectionTextToDate(c.text), c.date) << c.text;
+  }
 }
 
 TEST_F(SelectionString, RestoresEveryTickMarkDateAndTheQuantity) {
@@ -290,19 +311,24 @@ TEST_F(SelectionString, RestoreOfPartialOrForeignStrings) {
   }
 }
 
-TEST_F(SelectionString, BadDateStopsTheRestoreAfterWhatCameBefore) {
+TEST_F(SelectionString, UnreadableDateIsSkippedWithALogLine) {
+  // A date saved under another locale by an older version reads as no date here.
+  const QString text = "DatumDen=2012-05-06,DatumMes=31.2.2012,DatumOd=12/31/2011,\"Kateg=1,1\"";
+  QStringList logged;
+  static QStringList *sink = nullptr;
+  sink = &logged;
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext &, const QString &line) { *sink << line; });
   FilterState s = Filled();
-  const QString text =
-      "DatumDen=" + DateToSelectionText(QDate(2012, 5, 6)) + ",DatumMes=31.2.2012,\"Kateg=1,1\"";
-  try {
-    s.RestoreSelection(text);
-    FAIL() << "no error";
-  } catch (const EConvertError &e) {
-    EXPECT_EQ(e.message(), "'31.2.2012' is not a valid date");
-  }
+  s.RestoreSelection(text);
+  qInstallMessageHandler(previous);
+
   EXPECT_EQ(s.den, QDate(2012, 5, 6));
   EXPECT_EQ(s.mesic, Sep21);
-  EXPECT_FALSE(s.list(ffKateg).ticked);
+  EXPECT_EQ(s.od, QDate(2010, 9, 1));
+  EXPECT_TRUE(s.list(ffKateg).ticked) << "what follows a bad date is restored";
+  EXPECT_EQ(logged, (QStringList{"Filter selection: DatumMes=31.2.2012 is not a date; skipped",
+                                 "Filter selection: DatumOd=12/31/2011 is not a date; skipped"}));
 }
 
 class DateRules : public CzechLocale {};

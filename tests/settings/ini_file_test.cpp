@@ -60,23 +60,27 @@ TEST_F(IniFileTest, ReadsWithTheWindowsRules) {
 
 TEST_F(IniFileTest, IntegerAndBooleanReading) {
   writeBytes(path, "[S]\nOne=1\nZero=0\nHex=0x10\nHexUpper=0X1f\nDollar=$20\nNeg=-5\n"
-                   "Text=abc\nShortHex=0x\nHuge=99999999999\nEmpty=\n");
+                   "Text=abc\nShortHex=0x\nHuge=99999999999\nEmpty=\n"
+                   "True=True\nFalse=False\nUpper=TRUE\nLower=false\nBlanks= true \n");
   const IniFile ini(path);
   struct Case {
     const char *key;
     int integer;  // with default 7
     bool boolean; // with default false
   };
+  // The last five are booleans edited by hand: words in any case.
   const Case cases[] = {
       {"One", 1, true},     {"Zero", 0, false},  {"Hex", 16, true},     {"HexUpper", 31, true},
       {"Dollar", 32, true}, {"Neg", -5, true},   {"Text", 7, false},    {"ShortHex", 7, false},
-      {"Huge", 7, false},   {"Empty", 7, false}, {"Missing", 7, false},
+      {"Huge", 7, false},   {"Empty", 7, false}, {"Missing", 7, false}, {"True", 7, true},
+      {"False", 7, false},  {"Upper", 7, true},  {"Lower", 7, false},   {"Blanks", 7, true},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(ini.ReadInteger("S", c.key, 7), c.integer) << c.key;
     EXPECT_EQ(ini.ReadBool("S", c.key, false), c.boolean) << c.key;
   }
   EXPECT_TRUE(ini.ReadBool("S", "Text", true));
+  EXPECT_FALSE(ini.ReadBool("S", "False", true));
 }
 
 TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsCreatedOnFirstWrite) {

@@ -150,7 +150,8 @@ TEST_F(NastaveniTest, OperationsWithoutWorkOnlyRaiseTheirEvents) {
 }
 
 TEST_F(NastaveniTest, IniReadsByValueClass) {
-  writeBytes(iniPath(), "[Setup]\nOne=1\nHex=0x10\nAbc=abc\nZero=0\nTermid=0x1F\nBad=x\n");
+  writeBytes(iniPath(), "[Setup]\nOne=1\nHex=0x10\nAbc=abc\nZero=0\nTermid=0x1F\nBad=x\n"
+                        "UseDisp=True\nKusPol=FALSE\n");
   struct Case {
     const char *key;
     TVCLType type;
@@ -164,6 +165,8 @@ TEST_F(NastaveniTest, IniReadsByValueClass) {
       {"Abc", tv_Checked, "False", false}, // the default read through AsBoolean
       {"Zero", tv_Checked, true, false},
       {"Missing", tv_Checked, "True", true},
+      {"UseDisp", tv_Checked, false, true}, // edited by hand
+      {"KusPol", tv_Checked, true, false},
       {"Termid", tv_Value, 0, 31},
       {"Bad", tv_Value, 7, 7},
       {"Missing", tv_Value, SettingValue::null(), 0},
