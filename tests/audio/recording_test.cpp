@@ -128,3 +128,29 @@ TEST(Recording, ACaptureFailureEndsTheRunQuietlyAndTheNextStartRecords) {
 }
 
 } // namespace
+
+TEST(Recording, InputLevelFollowsTheCaptureAndSilenceShowsAsSkipping) {
+  QTemporaryDir dir;
+  // A sine 6 dB below full scale: its RMS is 9 dB below.
+  WriteCaptureSource(SoxTone(dir.path(), 440, 1.0) + Silence(2.0));
+  Recorder r;
+  r.out.SetFileName(dir.filePath("level.mp3"));
+  r.out.Start();
+  float loudestPeak = TGainProcessor::SilentDb, loudestRms = TGainProcessor::SilentDb;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        loudestPeak = std::max(loudestPeak, r.stage.PeakDb());
+        loudestRms = std::max(loudestRms, r.stage.RmsDb());
+        return r.stage.Skipping();
+      },
+      30000))
+      << r.out.ErrorText().toStdString();
+  EXPECT_NEAR(loudestPeak, -6, 0.5);
+  EXPECT_NEAR(loudestRms, -9, 0.5);
+  // While skipping, the capture delivers digital silence.
+  EXPECT_EQ(r.stage.PeakDb(), TGainProcessor::SilentDb);
+  // Measured as the capture hands out pieces, often enough for a meter.
+  const double seconds = double(r.ai.BytesDelivered()) / (44100 * 4);
+  EXPECT_GE(r.stage.LevelUpdates() / seconds, 10.0);
+  r.out.Stop(false);
+}
