@@ -76,26 +76,35 @@ void Tdat::CreateComponents() {
   il = ActionGlyphs();
 
   nast.Ini.IniFile = QStringLiteral("Hlasatel.ini");
+  // The defaults are what loading keeps when the file lacks the key.
   const struct {
     const char *name;
     TVCLType type;
-  } items[] = {{"KusPol", tv_Checked},  {"KusPolF", tv_Text},    {"Format", tv_Text},
-               {"DataSource", tv_Text}, {"VydFormat", tv_Text},  {"CipKod", tv_Text},
-               {"DispCom", tv_Text},    {"UseDisp", tv_Checked}, {"Termid", tv_Value},
-               {"Filt", tv_Text},       {"SQLF", tv_Text}};
+    SettingValue byDefault;
+  } items[] = {{"KusPol", tv_Checked, false},
+               {"KusPolF", tv_Text, QString()},
+               {"Format", tv_Text, QString()},
+               {"DataSource", tv_Text, QString()},
+               {"VydFormat", tv_Text, QString()},
+               {"CipKod", tv_Text, QString()},
+               {"DispCom", tv_Text, QString()},
+               {"UseDisp", tv_Checked, false},
+               {"Termid", tv_Value, 0},
+               {"Filt", tv_Text, QString()},
+               {"SQLF", tv_Text, QString()},
+               // Playback: clips evened out to a target loudness (LUFS), joined without gaps,
+               // missing words spoken by the synthesiser.
+               {"VyrovnatHlasitost", tv_Checked, false},
+               {"CilovaHlasitost", tv_Value, -18},
+               {"PlynuleSpojovani", tv_Checked, false},
+               {"SyntezaSlov", tv_Checked, false}};
   for (const auto &entry : items) {
     TNastaveniItem *item = nast.Nastaveni().Add();
     item->setValueName(QString::fromLatin1(entry.name));
     item->setStoreType(stINI);
     item->setSection(QStringLiteral("Setup"));
     item->setVCLType(entry.type);
-    // The defaults that loading keeps when the file lacks the key.
-    if (entry.type == tv_Checked)
-      item->setValue(false);
-    else if (entry.type == tv_Value)
-      item->setValue(0);
-    else
-      item->setValue(QString());
+    item->setValue(entry.byDefault);
   }
   nast.OnNasAfterLoadConf = [this](QObject *) { nastNasAfterLoadConf(); };
 

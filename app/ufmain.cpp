@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTime>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -193,16 +194,49 @@ void TfMain::CreateControls() {
   bRec = ActionButton(gbZaznam, actRec, w - 10 - 150, 22);
   bStop = ActionButton(gbZaznam, actStop, w - 10 - 100, 22);
   bSave = ActionButton(gbZaznam, actSave, w - 10 - 50, 22);
+  gbZaznam->setFixedHeight(112);
+  mLevel = new TLevelMeter(gbZaznam);
+  mLevel->setGeometry(10, 72, w - 20, 12);
+  lSkipping = new QLabel(gbZaznam);
+  lSkipping->setGeometry(10, 88, w - 20, 16);
+  // Ten and more updates a second, from what the recording stage last measured.
+  timLevel = new QTimer(this);
+  timLevel->setInterval(50);
+  connect(timLevel, &QTimer::timeout, this, &TfMain::ShowInputLevel);
+  timLevel->start();
+
+  gbZvuk = new QGroupBox(QStringLiteral("Přehrávání"), epRight);
+  gbZvuk->setGeometry(0, 364 + 112, w, 573 - 364 - 112);
+  chbVyrovnat = new TCheckBoxX(gbZvuk);
+  chbVyrovnat->setText(QStringLiteral("Vyrovnat hlasitost"));
+  chbVyrovnat->setGeometry(10, 20, 200, 21);
+  seCilova = new TSpinEditX(gbZvuk);
+  seCilova->setCaption(QStringLiteral("Cíl (LUFS):"));
+  seCilova->setGeometry(w - 80, 36, 70, 21);
+  seCilova->setRange(-40, -6);
+  chbPlynule = new TCheckBoxX(gbZvuk);
+  chbPlynule->setText(QStringLiteral("Plynulé spojování"));
+  chbPlynule->setGeometry(10, 42, 200, 21);
+  chbSynteza = new TCheckBoxX(gbZvuk);
+  chbSynteza->setText(QStringLiteral("Syntéza chybějících slov"));
+  chbSynteza->setGeometry(10, 64, 200, 21);
 }
 
 // The settings items take the controls now that they exist.
 void TfMain::BindSettings() {
-  const std::pair<const char *, QObject *> bindings[] = {
-      {"KusPol", chbKusPol},     {"KusPolF", eKusPol},
-      {"Format", eFormat},       {"DataSource", cbDataSource},
-      {"VydFormat", eVydFormat}, {"CipKod", eKodCipu},
-      {"DispCom", ccb},          {"UseDisp", cgbDisplay},
-      {"Termid", seIdTerm}};
+  const std::pair<const char *, QObject *> bindings[] = {{"KusPol", chbKusPol},
+                                                         {"KusPolF", eKusPol},
+                                                         {"Format", eFormat},
+                                                         {"DataSource", cbDataSource},
+                                                         {"VydFormat", eVydFormat},
+                                                         {"CipKod", eKodCipu},
+                                                         {"DispCom", ccb},
+                                                         {"UseDisp", cgbDisplay},
+                                                         {"Termid", seIdTerm},
+                                                         {"VyrovnatHlasitost", chbVyrovnat},
+                                                         {"CilovaHlasitost", seCilova},
+                                                         {"PlynuleSpojovani", chbPlynule},
+                                                         {"SyntezaSlov", chbSynteza}};
   for (const auto &[name, control] : bindings)
     dat.nast.ItemByValueName(QString::fromLatin1(name))->setComponent(control);
 }
@@ -284,3 +318,14 @@ void TfMain::actRecExecute() { dat.StartRecording(cbFileName->currentText()); }
 void TfMain::actStopExecute() { dat.StopRecording(); }
 
 void TfMain::actSaveExecute() { dat.StoreClipFromFile(cbFileName->currentText()); }
+
+void TfMain::ShowInputLevel() {
+  const TGainProcessor &stage = dat.GainProcessor1;
+  if (!dat.MP3Out1.Running()) {
+    mLevel->SetLevels(TLevelMeter::FloorDb, TLevelMeter::FloorDb);
+    lSkipping->clear();
+    return;
+  }
+  mLevel->SetLevels(stage.PeakDb(), stage.RmsDb());
+  lSkipping->setText(stage.Skipping() ? SkippingText : QString());
+}

@@ -7,6 +7,7 @@
 #include "controls/combo_box_x.h"
 #include "controls/db_grid_x.h"
 #include "controls/edit_x.h"
+#include "controls/level_meter.h"
 #include "controls/spin_edit_x.h"
 #include "display/com_combo_box.h"
 #include "reader/tcp_klavesnice.h"
@@ -16,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QFrame;
 class QToolButton;
+class QTimer;
 class DataSetModel;
 class Tdat;
 
@@ -55,6 +57,13 @@ public:
   QToolButton *bRec;
   QToolButton *bStop;
   QToolButton *bSave;
+  TLevelMeter *mLevel; // the input level while recording
+  QLabel *lSkipping;   // says when the silence is being skipped
+  QGroupBox *gbZvuk;
+  TCheckBoxX *chbVyrovnat;
+  TSpinEditX *seCilova;
+  TCheckBoxX *chbPlynule;
+  TCheckBoxX *chbSynteza;
 
   QAction *actPlay, *actRec, *actStop, *actSave, *actSaveIni, *actTestDispl, *actFilter;
   TcpKlavesnice klav{this};
@@ -73,6 +82,12 @@ public:
   void actRecExecute();
   void actStopExecute();
   void actSaveExecute();
+  // Shows the recording stage's input level and whether it skips silence; idle when nothing
+  // records.
+  void ShowInputLevel();
+
+  // What the recording half says while the silence is being skipped.
+  static inline const QString SkippingText = QStringLiteral("ticho – přeskakuji");
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -84,4 +99,5 @@ private:
   QToolButton *ActionButton(QWidget *parent, QAction *action, int x, int y);
 
   Tdat &dat;
+  QTimer *timLevel;
 };
