@@ -1,5 +1,6 @@
 #include "app/udata.h"
 
+#include "app/counts_rules.h"
 #include "app/glyphs.h"
 #include "app/top_level.h"
 #include "data/clock.h"
@@ -13,9 +14,13 @@
 #include <optional>
 
 QString AppDir;
-QString PrevItemLine;
 
-Tdat::Tdat(QObject *parent) : QObject(parent) {
+Tdat::Tdat(QObject *parent)
+    : QObject(parent),
+      announcement_(
+          {items_, clips_, displayRows_, pacer_}, [this] { return ReadAnnouncementSettings(); },
+          [](const std::function<void()> &run) { RunReported(run); }) {
+  announcement_.onBusyChanged = [this](bool announcing) { AnnouncingChanged(announcing); };
   CreateComponents();
   DataModuleCreate();
 }
@@ -195,26 +200,24 @@ bool Tdat::ShowCounts() {
   countsFailing_ = !qPocty.Active();
   if (countsFailing_)
     return false;
-  QString line1, line2;
+  std::vector<CourseCount> counts;
   const int rows = qPocty.RecordCount();
   qPocty.First();
   for (int i = 0; i < rows; ++i) {
-    const QString entry =
-        qPocty.FieldAsString(QStringLiteral("CisloChodu")) + QStringLiteral(":") +
-        PadStr(QStringLiteral("0"), qPocty.FieldAsString(QStringLiteral("pocet")), 4, true) +
-        QStringLiteral(" ");
-    (i % 2 == 0 ? line1 : line2) += entry;
+    counts.push_back({qPocty.FieldAsString(QStringLiteral("CisloChodu")),
+                      qPocty.FieldAsString(QStringLiteral("pocet"))});
     qPocty.Next();
   }
-  displ.WriteLine(1, line1, daLeft, true);
-  displ.WriteLine(2, line2, daLeft, true);
+  const CountsRows shown = CountsDisplayRows(counts);
+  displ.WriteLine(1, shown.row1, daLeft, true);
+  displ.WriteLine(2, shown.row2, daLeft, true);
   return true;
 }
 
 void Tdat::PlayCurrentClip() {
   // The announcement moves the voice table from clip to clip; a double-click in the middle
   // of it would play whatever row it stands on.
-  if (announcing_)
+  if (Announcing())
     return;
   PlayClip(qVoice, QStringLiteral("snd"), QString());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/announcement.h"
 #include "app/application_events.h"
+#include "app/canteen_ports.h"
 #include "data/strings_cont.h"
 
 #include <QImage>
@@ -22,8 +24,6 @@
 
 // The program folder, ending in "/"; set when the data module is created.
 extern QString AppDir;
-// The display line of the item shown before the current one in this announcement.
-extern QString PrevItemLine;
 
 // The data module: every non-visual part of the program (connection and queries, the named
 // SQL texts, audio, settings, the customer display, the idle event and the counts timer) and
@@ -67,8 +67,9 @@ public:
   // Announces and marks everything the code is owed today. A code that arrives while an
   // announcement runs (it lets queued events through before each clip) is kept and announced
   // when the running one has finished.
-  void Announce(const QString &code);
-  bool Announcing() const { return announcing_; }
+  void Announce(const QString &code) { announcement_.Announce(code); }
+  bool Announcing() const { return announcement_.Busy(); }
+  const Announcement &announcement() const { return announcement_; }
 
   // Plays the clip of the voice table's current row (the grid's selection).
   void PlayCurrentClip();
@@ -89,17 +90,17 @@ signals:
 
 private:
   void CreateComponents();
-  void AnnounceOne(const QString &code);
-  // One pass over the rows of a named query; false when the query could not be opened (the
-  // query component has reported it).
-  bool AnnouncePass(int queryIndex, int markIndex, const QString &keyField, const QString &code,
-                    int &n);
-  void SpeakItem(int k, int rowCount);
-  void SpeakPhrase(const QString &text, bool continues);
-  void ShowItemLine(int n);
+  AnnouncementSettings ReadAnnouncementSettings();
+  void AnnouncingChanged(bool announcing);
 
-  bool announcing_ = false;
   bool countsRunning_ = false;
   bool countsFailing_ = false;
-  QStringList pendingCodes_;
+
+  // The announcement and its ports over the components above.
+  CanteenItems items_{qWorkx, sc};
+  VoiceTableClips clips_{
+      [this](const QString &ident) { return PlayClip(qVoice, QStringLiteral("snd"), ident); }};
+  DisplayPokRows displayRows_{displ};
+  EventLoopPacer pacer_;
+  Announcement announcement_;
 };

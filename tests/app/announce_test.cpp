@@ -58,7 +58,7 @@ TEST_F(AnnounceTest, ChipShowsSpeaksAndMarksMealsThenBuffet) {
             "1 10 1");
   EXPECT_TRUE(dat.IdleCountsDue);
   EXPECT_TRUE(dat.TimerCountsOn);
-  EXPECT_EQ(PrevItemLine, QString::fromLatin1(cake));
+  EXPECT_EQ(dat.announcement().PrevItemLine, QString::fromLatin1(cake));
   // The voice grid's row ends on the last clip played.
   EXPECT_EQ(dat.qVoice.FieldAsString("Ident"), "kusy");
   EXPECT_TRUE(boxes.boxes.empty());
@@ -141,13 +141,12 @@ TEST_F(AnnounceTest, TemplatesFromTheSettingsFile) {
             {"UseDisp", "0"}});
   Tdat dat;
   display.readQuiet();
-  PrevItemLine = QStringLiteral("before");
   dat.Announce(CanteenWorld::chipB);
   // "gulas", then an empty word: its "_v" is missing, so the current row (gulas) again; the
   // unknown placeholder stays a word and is silent.
   EXPECT_EQ(clipsHeard(), QStringList({"gulas", "gulas"}));
   EXPECT_EQ(display.readQuiet(), QByteArray());
-  EXPECT_EQ(PrevItemLine, "before");
+  EXPECT_EQ(dat.announcement().PrevItemLine, QString());
   EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
 }
 

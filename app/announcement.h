@@ -1,0 +1,110 @@
+#pragma once
+
+// The dispensing announcement without devices: for a code it walks today's meals, then
+// today's buffet items, and for each shows a display line, speaks the item's phrase and
+// marks it as handed out. It talks only to the four ports below; the data module plugs in
+// the database, the voice table with the sound output, the serial display and the clock,
+// and the tests plug in tables.
+
+#include "app/announce_rules.h"
+#include "data/record_source.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The two passes of one announcement, in their order.
+enum class Pass { Meals, Buffet };
+
+// Where the items of a code come from and where their hand-out is recorded.
+class ItemSource {
+public:
+  virtual ~ItemSource() = default;
+  // Reads the rows of one pass for the code, the first row current. False when they could
+  // not be read; the source has reported why.
+  virtual bool OpenPass(Pass pass, const QString &code) = 0;
+  virtual int RowCount() const = 0;
+  // The current row, for filling phrase templates.
+  virtual const RecordSource &Row() const = 0;
+  virtual QString TextField(const QString &name) const = 0;
+  virtual int IntField(const QString &name) const = 0;
+  virtual void Next() = 0;
+  // Records the current row as handed out.
+  virtual void MarkHandedOut() = 0;
+};
+
+// The voice clips.
+class ClipPlayer {
+public:
+  virtual ~ClipPlayer() = default;
+  // Plays the clip of the identifier to its end; false when there is none.
+  virtual bool Play(const QString &ident) = 0;
+};
+
+// The customer display's two rows.
+class CustomerDisplay {
+public:
+  virtual ~CustomerDisplay() = default;
+  virtual void Clear() = 0;
+  // Writes the text left-aligned into row 1 or 2, blanking the rest of the row.
+  virtual void WriteRow(int row, const QString &text) = 0;
+};
+
+// The announcement's sense of time.
+class Pacer {
+public:
+  virtual ~Pacer() = default;
+  virtual void Wait(int ms) = 0;
+  // Lets the events that queued up meanwhile be handled (a reader's next code among them).
+  virtual void LetEventsThrough() = 0;
+};
+
+// The settings one announcement runs with, read once when it starts.
+struct AnnouncementSettings {
+  PhraseTemplates templates;
+  bool useDisp = false;
+};
+
+struct AnnouncementPorts {
+  ItemSource &items;
+  ClipPlayer &clips;
+  CustomerDisplay &display;
+  Pacer &pacer;
+};
+
+class Announcement {
+public:
+  // Runs one code's announcement, reporting what escapes it; the next code still runs.
+  using Reporter = std::function<void(const std::function<void()> &)>;
+
+  Announcement(AnnouncementPorts ports, std::function<AnnouncementSettings()> settings,
+               Reporter report);
+
+  // Announces and marks everything the code is owed today. A code that arrives while one
+  // runs (events go through before every clip) waits and is announced when the running one
+  // has finished, so the running one keeps its own rows.
+  void Announce(const QString &code);
+  bool Busy() const { return busy_; }
+  // Told when a run of announcements starts (true) and when its last code is done (false).
+  std::function<void(bool)> onBusyChanged;
+
+  // The display line of the item shown before the current one.
+  QString PrevItemLine;
+
+  void SpeakItem(int k, int rowCount);
+  void SpeakPhrase(const QString &text, bool continues);
+  bool PlayClip(const QString &ident);
+  void ShowItemLine(int n);
+
+private:
+  void AnnounceOne(const QString &code);
+  // One pass over its rows; false when they could not be read.
+  bool AnnouncePass(Pass pass, const QString &code, int &n);
+
+  AnnouncementPorts ports_;
+  std::function<AnnouncementSettings()> readSettings_;
+  Reporter report_;
+  AnnouncementSettings settings_;
+  bool busy_ = false;
+  QStringList pendingCodes_;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+// The announcement's ports over the data module's parts: the work query and the marking
+// commands of the named SQL texts, the voice table played through the sound output, the
+// serial customer display, and the program's clock and event loop.
+
+#include "app/announcement.h"
+
+class TADOQueryX;
+class TStringsCont;
+class TDisplayPok;
+
+// Today's items of a code from the canteen's database, marked with the named commands.
+class CanteenItems : public ItemSource {
+public:
+  CanteenItems(TADOQueryX &query, const TStringsCont &sqlTexts);
+
+  bool OpenPass(Pass pass, const QString &code) override;
+  int RowCount() const override;
+  const RecordSource &Row() const override;
+  QString TextField(const QString &name) const override;
+  int IntField(const QString &name) const override;
+  void Next() override;
+  void MarkHandedOut() override;
+
+private:
+  TADOQueryX &query_;
+  const TStringsCont &sqlTexts_;
+  Pass pass_ = Pass::Meals;
+};
+
+// Clips of the voice table, each played to its end by a callback (the data module's player).
+class VoiceTableClips : public ClipPlayer {
+public:
+  explicit VoiceTableClips(std::function<bool(const QString &)> play) : play_(std::move(play)) {}
+  bool Play(const QString &ident) override { return play_(ident); }
+
+private:
+  std::function<bool(const QString &)> play_;
+};
+
+class DisplayPokRows : public CustomerDisplay {
+public:
+  explicit DisplayPokRows(TDisplayPok &display) : display_(display) {}
+  void Clear() override;
+  void WriteRow(int row, const QString &text) override;
+
+private:
+  TDisplayPok &display_;
+};
+
+// Waits on the program's clock and lets the GUI thread's queued events through.
+class EventLoopPacer : public Pacer {
+public:
+  void Wait(int ms) override;
+  void LetEventsThrough() override;
+};

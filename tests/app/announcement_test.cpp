@@ -1,0 +1,274 @@
+// The announcement's rules over tables: rows of each pass, templates and the clips that
+// exist in, the clips asked for, display writes, waits and marks out, in one ordered log.
+#include "app/announcement.h"
+
+#include <QMap>
+#include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+using TableRow = QMap<QString, QString>; // field names in lower case
+using Log = QStringList;
+
+class TableItems : public ItemSource, public RecordSource {
+public:
+  TableItems(Log &log, std::optional<QList<TableRow>> meals, std::optional<QList<TableRow>> buffet)
+      : log_(log), meals_(std::move(meals)), buffet_(std::move(buffet)) {}
+
+  bool OpenPass(Pass pass, const QString &code) override {
+    pass_ = pass;
+    const auto &rows = pass == Pass::Meals ? meals_ : buffet_;
+    log_ << QStringLiteral("open %1 %2").arg(PassName(), code);
+    rows_ = rows.value_or(QList<TableRow>());
+    k_ = 0;
+    return rows.has_value();
+  }
+  int RowCount() const override { return int(rows_.size()); }
+  const RecordSource &Row() const override { return *this; }
+  QString TextField(const QString &name) const override { return fieldText(name).value(); }
+  int IntField(const QString &name) const override { return TextField(name).toInt(); }
+  void Next() override { ++k_; }
+  void MarkHandedOut() override {
+    if (failMarks)
+      throw std::runtime_error("mark failed");
+    log_ << QStringLiteral("mark %1 %2").arg(PassName(), TextField("ident"));
+  }
+  std::optional<QString> fieldText(const QString &name) const override {
+    const auto &row = rows_.at(k_);
+    const auto it = row.find(name.toLower());
+    if (it == row.end())
+      return std::nullopt;
+    return *it;
+  }
+
+  bool failMarks = false;
+
+private:
+  QString PassName() const { return pass_ == Pass::Meals ? "meals" : "buffet"; }
+
+  Log &log_;
+  std::optional<QList<TableRow>> meals_, buffet_;
+  QList<TableRow> rows_;
+  int k_ = 0;
+  Pass pass_ = Pass::Meals;
+};
+
+class TableClips : public ClipPlayer {
+public:
+  TableClips(Log &log, QStringList existing) : log_(log), existing_(std::move(existing)) {}
+  bool Play(const QString &ident) override {
+    const bool found = existing_.contains(ident);
+    log_ << (found ? "play " : "miss ") + ident;
+    return found;
+  }
+
+private:
+  Log &log_;
+  QStringList existing_;
+};
+
+class LogDisplay : public CustomerDisplay {
+public:
+  explicit LogDisplay(Log &log) : log_(log) {}
+  void Clear() override { log_ << "clear"; }
+  void WriteRow(int row, const QString &text) override {
+    log_ << QStringLiteral("row%1 %2").arg(row).arg(text.simplified());
+  }
+
+private:
+  Log &log_;
+};
+
+class LogPacer : public Pacer {
+public:
+  explicit LogPacer(Log &log) : log_(log) {}
+  void Wait(int ms) override { log_ << QStringLiteral("wait %1").arg(ms); }
+  void LetEventsThrough() override {
+    if (onEvents)
+      onEvents();
+  }
+  std::function<void()> onEvents;
+
+private:
+  Log &log_;
+};
+
+TableRow Item(const char *ident, const char *nazev, int pocet, int vyd = 0) {
+  return {{"ident", ident},
+          {"nazev", nazev},
+          {"pocet", QString::number(pocet)},
+          {"vyd", QString::number(vyd)}};
+}
+
+const PhraseTemplates kTemplates{false, "", "#ident# - #pocet# $ks", "jizvydano #ident#"};
+
+struct World {
+  World(std::optional<QList<TableRow>> meals, std::optional<QList<TableRow>> buffet,
+        QStringList clips, AnnouncementSettings settings)
+      : items(log, std::move(meals), std::move(buffet)), clips(log, std::move(clips)), display(log),
+        pacer(log), settings(settings),
+        announcement(
+            {items, this->clips, display, pacer}, [this] { return this->settings; },
+            [this](const std::function<void()> &run) {
+              try {
+                run();
+              } catch (const std::exception &e) {
+                log << QStringLiteral("report ") + e.what();
+              }
+            }) {}
+
+  Log log;
+  TableItems items;
+  TableClips clips;
+  LogDisplay display;
+  LogPacer pacer;
+  AnnouncementSettings settings;
+  Announcement announcement;
+};
+
+TEST(Announcement, RulesByTable) {
+  const QStringList allClips = {"gulas", "gulas_v", "1_v",   "kus", "kus_v",
+                                "kusy",  "2",       "kolac", "1",   "jizvydano"};
+  const AnnouncementSettings shown{kTemplates, true}, dark{kTemplates, false};
+  const struct {
+    const char *name;
+    std::optional<QList<TableRow>> meals, buffet;
+    QStringList clips;
+    AnnouncementSettings settings;
+    Log expected;
+  } cases[] = {
+      {"meal then buffet item: _v inside a pass, the pass's last word plain",
+       QList<TableRow>{Item("gulas", "Gulas", 1)},
+       QList<TableRow>{Item("kolac", "Kolac", 2)},
+       allClips,
+       shown,
+       {"open meals 123",   "clear",           "row1 Gulas 1ks", "play gulas_v",
+        "wait 100",         "play 1_v",        "play kus",       "wait 300",
+        "mark meals gulas", "open buffet 123", "row1 Kolac 2ks", "row2 Gulas 1ks",
+        "miss kolac_v",     "play kolac",      "wait 100",       "miss 2_v",
+        "play 2",           "play kusy",       "wait 300",       "mark buffet kolac"}},
+      {"two items in one pass: the first one's words all try _v first",
+       QList<TableRow>{Item("gulas", "Gulas", 1), Item("kolac", "Kolac", 1)},
+       QList<TableRow>{},
+       allClips,
+       dark,
+       {"open meals 123", "play gulas_v", "wait 100", "play 1_v", "play kus_v", "wait 300",
+        "mark meals gulas", "miss kolac_v", "play kolac", "wait 100", "play 1_v", "play kus",
+        "wait 300", "mark meals kolac", "open buffet 123"}},
+      {"handed out before: the other template and VYD on the display",
+       QList<TableRow>{Item("gulas", "Gulas", 1, 1)},
+       QList<TableRow>{},
+       allClips,
+       shown,
+       {"open meals 123", "clear", "row1 VYD Gulas 1ks", "miss jizvydano_v", "play jizvydano",
+        "play gulas", "wait 300", "mark meals gulas", "open buffet 123"}},
+      {"a failing first pass stops the second",
+       std::nullopt,
+       QList<TableRow>{Item("kolac", "K", 1)},
+       allClips,
+       shown,
+       {"open meals 123"}},
+      {"a failing buffet pass after the meals",
+       QList<TableRow>{Item("gulas", "Gulas", 1)},
+       std::nullopt,
+       allClips,
+       dark,
+       {"open meals 123", "play gulas_v", "wait 100", "play 1_v", "play kus", "wait 300",
+        "mark meals gulas", "open buffet 123"}},
+      {"nothing owed: nothing shown, spoken or marked",
+       QList<TableRow>{},
+       QList<TableRow>{},
+       allClips,
+       shown,
+       {"open meals 123", "open buffet 123"}},
+      {"no clips at all: still shown, waited for and marked",
+       QList<TableRow>{Item("gulas", "Gulas", 2)},
+       QList<TableRow>{},
+       {},
+       shown,
+       {"open meals 123", "clear", "row1 Gulas 2ks", "miss gulas_v", "miss gulas", "wait 100",
+        "miss 2_v", "miss 2", "miss kusy", "wait 300", "mark meals gulas", "open buffet 123"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    World world(c.meals, c.buffet, c.clips, c.settings);
+    world.announcement.Announce("123");
+    EXPECT_EQ(world.log, c.expected);
+    EXPECT_FALSE(world.announcement.Busy());
+  }
+}
+
+TEST(Announcement, DisplayShowsTheItemAndTheOneBefore) {
+  World world(QList<TableRow>{Item("a", "A", 1), Item("b", "B", 1)},
+              QList<TableRow>{Item("c", "C", 1)}, {}, {kTemplates, true});
+  world.announcement.Announce("1");
+  QStringList shown;
+  for (const QString &line : world.log)
+    if (line == "clear" || line.startsWith("row"))
+      shown << line;
+  EXPECT_EQ(shown, QStringList({"clear", "row1 A 1ks", "row1 B 1ks", "row2 A 1ks", "row1 C 1ks",
+                                "row2 B 1ks"}));
+  EXPECT_EQ(world.announcement.PrevItemLine.simplified(), "C 1ks");
+}
+
+TEST(Announcement, DisplayOffKeepsThePreviousLine) {
+  World world(QList<TableRow>{Item("a", "A", 1)}, QList<TableRow>{}, {}, {kTemplates, false});
+  world.announcement.PrevItemLine = "before";
+  world.announcement.Announce("1");
+  EXPECT_EQ(world.announcement.PrevItemLine, "before");
+}
+
+TEST(Announcement, SettingsAreReadOncePerCode) {
+  World world(QList<TableRow>{Item("a", "A", 1), Item("b", "B", 1)}, QList<TableRow>{}, {"x"},
+              {{false, "", "x", ""}, false});
+  int reads = 0;
+  Announcement counted(
+      {world.items, world.clips, world.display, world.pacer},
+      [&] {
+        ++reads;
+        return world.settings;
+      },
+      [](const std::function<void()> &run) { run(); });
+  counted.Announce("1");
+  EXPECT_EQ(reads, 1);
+}
+
+TEST(Announcement, CodesArrivingWhileBusyWaitAndRunAfterInOrder) {
+  World world(QList<TableRow>{Item("a", "A", 1)}, QList<TableRow>{}, {}, {kTemplates, false});
+  QList<bool> busyChanges;
+  world.announcement.onBusyChanged = [&](bool busy) { busyChanges << busy; };
+  int delivered = 0;
+  world.pacer.onEvents = [&] {
+    // The reader delivers two more codes while the first announcement lets events through.
+    if (delivered++ == 0) {
+      world.announcement.Announce("2");
+      world.announcement.Announce("3");
+    }
+  };
+  world.announcement.Announce("1");
+  QStringList opened;
+  for (const QString &line : world.log)
+    if (line.startsWith("open meals"))
+      opened << line;
+  EXPECT_EQ(opened, QStringList({"open meals 1", "open meals 2", "open meals 3"}));
+  EXPECT_EQ(busyChanges, QList<bool>({true, false}));
+  EXPECT_FALSE(world.announcement.Busy());
+}
+
+TEST(Announcement, AFailureIsReportedAndTheNextCodeStillRuns) {
+  World world(QList<TableRow>{Item("a", "A", 1)}, QList<TableRow>{}, {}, {kTemplates, false});
+  world.items.failMarks = true;
+  world.pacer.onEvents = [&] {
+    world.pacer.onEvents = nullptr;
+    world.announcement.Announce("2");
+  };
+  world.announcement.Announce("1");
+  EXPECT_EQ(world.log.count("report mark failed"), 2);
+  EXPECT_TRUE(world.log.contains("open meals 2"));
+  // The failing mark ends that code's announcement: its buffet pass never opens.
+  EXPECT_FALSE(world.log.contains("open buffet 1"));
+}
+
+} // namespace
