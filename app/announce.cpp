@@ -2,6 +2,9 @@
 // clip player over the voice table.
 #include "app/udata.h"
 
+#include "audio/loudness.h"
+#include "data/error.h"
+
 #include <QScopeGuard>
 
 AnnouncementSettings Tdat::ReadAnnouncementSettings() {
@@ -29,8 +32,34 @@ bool Tdat::PlayClip(TADOQueryX &query, const QString &blobField, const QString &
   if (!ident.isEmpty() && !query.Locate(QStringLiteral("Ident"), ident, loCaseInsensitive))
     return false;
   std::unique_ptr<QIODevice> stream = query.BlobReadStream(blobField);
+  LoudnessGain1.SetGainDb(ClipGainDb(query, *stream));
+  ao.SetGapless(nast.ItemByValueName(QStringLiteral("PlynuleSpojovani"))->AsBoolean());
   MP3In.AttachStream(stream.get());
   auto detach = qScopeGuard([&] { MP3In.AttachStream(nullptr); });
   ao.RunBlocking();
   return true;
+}
+
+double Tdat::ClipGainDb(TADOQueryX &query, QIODevice &clip) {
+  if (!nast.ItemByValueName(QStringLiteral("VyrovnatHlasitost"))->AsBoolean())
+    return 0;
+  const double target = nast.ItemByValueName(QStringLiteral("CilovaHlasitost"))->AsInteger();
+  const qint64 sndId = query.FieldAsInteger(QStringLiteral("snd_id"));
+  std::optional<double> lufs;
+  try {
+    lufs = loudness_.Read(sndId);
+  } catch (const Error &e) {
+    qWarning("Loudness of clip %lld not read: %s", sndId, qPrintable(e.message()));
+  }
+  if (!lufs) {
+    lufs = MeasureClipLoudness(clip);
+    clip.seek(0);
+    // A table that cannot take the value only costs a measurement at every play.
+    try {
+      loudness_.Write(sndId, *lufs);
+    } catch (const Error &e) {
+      qWarning("Loudness of clip %lld not kept: %s", sndId, qPrintable(e.message()));
+    }
+  }
+  return GainTowards(*lufs, target);
 }

@@ -5,10 +5,12 @@
 #include "app/top_level.h"
 #include "data/clock.h"
 #include "data/counts_query.h"
+#include "data/error.h"
 #include "data/format.h"
 #include "data/message_box.h"
 #include "data/text_utils.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <optional>
@@ -43,7 +45,8 @@ void Tdat::CreateComponents() {
   MP3In.SetHighPrecision(false);
   MP3In.SetOutputChannels(cnMonoOrStereo);
 
-  ao.SetInput(&MP3In);
+  LoudnessGain1.SetInput(&MP3In);
+  ao.SetInput(&LoudnessGain1);
   ao.SetDeviceNumber(0);
   ao.SetLatency(100);
   ao.SetPrefetchData(false);
@@ -241,4 +244,12 @@ void Tdat::StoreClipFromFile(const QString &name) {
   }
   qVoice.LoadBlobFromFile(name, QStringLiteral("snd"));
   qVoice.Post();
+  // The clip is stored; its loudness only spares measuring it at its first play.
+  QFile clip(name);
+  try {
+    if (clip.open(QIODevice::ReadOnly))
+      loudness_.Write(qVoice.FieldAsInteger(QStringLiteral("snd_id")), MeasureClipLoudness(clip));
+  } catch (const Error &e) {
+    qWarning("Loudness of the stored clip not kept: %s", qPrintable(e.message()));
+  }
 }

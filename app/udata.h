@@ -3,6 +3,7 @@
 #include "app/announcement.h"
 #include "app/application_events.h"
 #include "app/canteen_ports.h"
+#include "app/clip_loudness.h"
 #include "data/strings_cont.h"
 
 #include <QImage>
@@ -16,6 +17,7 @@
 #include "audio/dx_audio_in.h"
 #include "audio/dx_audio_out.h"
 #include "audio/gain_processor.h"
+#include "audio/loudness_gain.h"
 #include "audio/mp3_in.h"
 #include "audio/mp3_out.h"
 #include "data/ado_query_x.h"
@@ -39,6 +41,7 @@ public:
   TADOQueryObedo qVoice{QStringLiteral("qVoice")};
   TADOQueryObedo qWorkx{QStringLiteral("qWorkx")};
   TMP3In MP3In;
+  TLoudnessGain LoudnessGain1; // between MP3In and ao: evens the clips' loudness out
   TDXAudioOut ao;
   TStringsCont sc;
   std::vector<QImage> il; // the main window's action images, 32 x 32
@@ -92,7 +95,12 @@ private:
   void CreateComponents();
   AnnouncementSettings ReadAnnouncementSettings();
   void AnnouncingChanged(bool announcing);
+  // The gain that brings the clip of the query's current row to the target loudness (0 dB
+  // unless "VyrovnatHlasitost" is on); a clip never measured is measured now and its
+  // loudness stored.
+  double ClipGainDb(TADOQueryX &query, QIODevice &clip);
 
+  ClipLoudnessColumn loudness_{conn};
   bool countsRunning_ = false;
   bool countsFailing_ = false;
 

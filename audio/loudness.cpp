@@ -9,7 +9,7 @@
 
 namespace {
 // Below this the gating of EBU R128 calls a clip silent anyway.
-constexpr double SilenceLufs = -70.0;
+constexpr double GatedLufs = -70.0;
 constexpr double MaxBoostDb = 24.0;
 } // namespace
 
@@ -37,7 +37,7 @@ void TLoudnessMeter::Add(const int16_t *frames, size_t count) {
   FFrames += count;
 }
 
-std::optional<double> TLoudnessMeter::Lufs() const {
+double TLoudnessMeter::Lufs() const {
   double lufs = -HUGE_VAL;
   const uint64_t ms = FRate ? FFrames * 1000 / FRate : 0;
   // The momentary window (400 ms) is always kept, so a shorter clip fits in it whole.
@@ -45,12 +45,10 @@ std::optional<double> TLoudnessMeter::Lufs() const {
     ebur128_loudness_global(FState->meter, &lufs);
   else if (ms > 0)
     ebur128_loudness_window(FState->meter, static_cast<unsigned long>(ms), &lufs);
-  if (!std::isfinite(lufs) || lufs < SilenceLufs)
-    return std::nullopt;
-  return lufs;
+  return std::isfinite(lufs) && lufs >= GatedLufs ? lufs : SilentLufs;
 }
 
-std::optional<double> MeasureLoudness(TAuInput &input) {
+double MeasureLoudness(TAuInput &input) {
   input.Open();
   struct Closer {
     TAuInput &input;
@@ -77,5 +75,7 @@ std::optional<double> MeasureLoudness(TAuInput &input) {
 }
 
 double GainTowards(double lufs, double targetLufs) {
+  if (lufs < GatedLufs)
+    return 0;
   return std::min(targetLufs - lufs, MaxBoostDb);
 }

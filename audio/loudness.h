@@ -3,7 +3,6 @@
 #include "audio/au_input.h"
 
 #include <cstdint>
-#include <optional>
 
 // EBU R128 loudness of 16-bit PCM, fed in pieces.
 class TLoudnessMeter {
@@ -15,8 +14,8 @@ public:
 
   void Add(const int16_t *frames, size_t count);
   // Integrated loudness in LUFS; a clip shorter than the 400 ms gating block is measured over
-  // its whole length. Empty for silence (or nothing fed).
-  std::optional<double> Lufs() const;
+  // its whole length. SilentLufs for silence (or nothing fed).
+  double Lufs() const;
 
 private:
   struct State;
@@ -25,10 +24,13 @@ private:
   uint32_t FRate;
 };
 
-// Opens the input, measures all it delivers and closes it. The input must deliver 16-bit PCM;
-// EAuException otherwise. Empty for silence.
-std::optional<double> MeasureLoudness(TAuInput &input);
+// The loudness given to silence, far below anything EBU R128's gating lets count as sound.
+constexpr double SilentLufs = -100.0;
 
-// The gain in dB that brings a clip of `lufs` to `targetLufs`; a boost is kept within a limit
-// so the noise floor of a near-silent clip is not raised into a hiss.
+// Opens the input, measures all it delivers and closes it. The input must deliver 16-bit PCM;
+// EAuException otherwise.
+double MeasureLoudness(TAuInput &input);
+
+// The gain in dB that brings a clip of `lufs` to `targetLufs`: none for silence, and a boost
+// kept within a limit so the noise floor of a near-silent clip is not raised into a hiss.
 double GainTowards(double lufs, double targetLufs);

@@ -73,13 +73,12 @@ TEST(Loudness, SineIsMeasuredAtItsKnownLoudnessAndSilenceHasNone) {
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.db << " dB " << c.seconds << " s " << c.channels);
     MemoryInput input(Sine(c.db, c.seconds, c.channels), 16, c.channels, 44100);
-    const std::optional<double> lufs = MeasureLoudness(input);
-    ASSERT_TRUE(lufs.has_value());
-    EXPECT_NEAR(*lufs, c.lufs, 0.3);
+    EXPECT_NEAR(MeasureLoudness(input), c.lufs, 0.3);
     EXPECT_FALSE(input.InUse());
   }
   MemoryInput silence(QByteArray(44100 * 4, 0), 16, 2, 44100);
-  EXPECT_FALSE(MeasureLoudness(silence).has_value());
+  EXPECT_EQ(MeasureLoudness(silence), SilentLufs);
+  EXPECT_EQ(GainTowards(SilentLufs, -18), 0) << "silence is left as it is";
   MemoryInput eightBit(QByteArray(8000, char(128)), 8, 1, 8000);
   EXPECT_THROW(MeasureLoudness(eightBit), EAuException);
   EXPECT_FALSE(eightBit.InUse());
@@ -130,14 +129,13 @@ TEST(Loudness, ClipsSixAndTwentySixDecibelsDownPlayBackEquallyLoud) {
     TMP3In clip;
     clip.SetFileName(" ");
     clip.AttachStream(&stream);
-    const std::optional<double> lufs = MeasureLoudness(clip);
-    ASSERT_TRUE(lufs.has_value());
+    const double lufs = MeasureLoudness(clip);
 
     stream.seek(0);
     clip.AttachStream(&stream);
     TLoudnessGain gain;
     gain.SetInput(&clip);
-    gain.SetGainDb(GainTowards(*lufs, -18));
+    gain.SetGainDb(GainTowards(lufs, -18));
     TDXAudioOut ao;
     ao.SetInput(&gain);
     ao.RunBlocking();
