@@ -69,9 +69,13 @@ void Announcement::SpeakPhrase(const QString &text, bool continues) {
       ports_.pacer.Wait(100);
       continue;
     }
+    bool played = false;
     for (const QString &ident : step.idents)
-      if (PlayClip(ident))
+      if ((played = PlayClip(ident)))
         break;
+    // The plain word, tried last, is what is missing.
+    if (!played && !step.idents.isEmpty())
+      ports_.clips.SpeakMissing(step.idents.back());
   }
 }
 

@@ -170,3 +170,40 @@ TEST_F(SoundOptionsTest, RecordingShowsTheInputLevelAndWhenSilenceIsSkipped) {
   EXPECT_TRUE(PumpUntil([&] { return window.lSkipping->text().isEmpty(); }, 2000));
   EXPECT_TRUE(boxes.boxes.empty());
 }
+
+TEST_F(SoundOptionsTest, WordWithoutAClipIsSpokenBySynthesisOnlyWhenItIsOn) {
+  // "dobrou" has no clip: between the tones of "gulas" and "1_v" the synthesiser speaks.
+  Tdat dat;
+  for (const char *item : {"Format", "VydFormat"})
+    dat.nast.ItemByValueName(item)->setAsString("#ident# dobrou #pocet# $ks");
+  for (bool synthesis : {false, true}) {
+    SCOPED_TRACE(synthesis);
+    dat.nast.ItemByValueName("SyntezaSlov")->setAsBoolean(synthesis);
+    capture->clear();
+    dat.Announce(CanteenWorld::chipB);
+    const std::vector<WavStream> streams = SplitWavStreams(capture->received());
+    EXPECT_EQ(
+        CanteenWorld::IdentsOf(DetectTones({streams.front()}, CanteenWorld::ToneFrequencies())),
+        QStringList{"gulas"});
+    if (!synthesis) {
+      EXPECT_EQ(streams.size(), 3u) << "silent as before: gulas, 1_v, kus";
+      continue;
+    }
+    ASSERT_EQ(streams.size(), 4u) << "gulas, the spoken word, 1_v, kus";
+    const WavStream &speech = streams[1];
+    EXPECT_EQ(speech.sampleRate, streams[0].sampleRate) << "at the clips' rate";
+    // Speech: a loud stretch of roughly a word's length, its energy in the speech band.
+    const Edges edges = QuietEdges(speech);
+    const size_t frames = speech.samples.size() / speech.channels;
+    const double spokenSeconds =
+        double(frames - edges.leading - edges.trailing) / speech.sampleRate;
+    EXPECT_GT(spokenSeconds, 0.25);
+    EXPECT_LT(spokenSeconds, 1.5);
+    EXPECT_GT(RmsDb(speech, double(edges.leading) / speech.sampleRate,
+                    double(frames - edges.trailing) / speech.sampleRate),
+              -35);
+    EXPECT_EQ(CanteenWorld::IdentsOf(DetectTones({streams[2]}, CanteenWorld::ToneFrequencies())),
+              QStringList{"1_v"});
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
