@@ -96,6 +96,8 @@ TEST_F(SoundOptionsTest, LoudAndQuietClipsOfOneTonePlayEquallyLoudWhenEvenedOut)
     ASSERT_EQ(streams.size(), 2u);
     // The steady middle of the tone.
     const double loud = RmsDb(streams[0], 0.15, 0.5), quiet = RmsDb(streams[1], 0.15, 0.5);
+    std::printf("tone 6 and 26 dB down played at %.2f and %.2f dBFS RMS (evened out: %d)\n", loud,
+                quiet, evenOut);
     if (evenOut) {
       EXPECT_NEAR(loud, quiet, 1.0);
       EXPECT_NEAR(loud, -18.0, 1.0) << "the default target, -18 LUFS";
