@@ -3,6 +3,7 @@
 #include "data/text_utils.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 
 Announcement::Announcement(AnnouncementPorts ports, std::function<AnnouncementSettings()> settings,
                            Reporter report)
@@ -69,13 +70,11 @@ void Announcement::SpeakPhrase(const QString &text, bool continues) {
       ports_.pacer.Wait(100);
       continue;
     }
-    bool played = false;
-    for (const QString &ident : step.idents)
-      if ((played = PlayClip(ident)))
-        break;
+    const bool played = std::any_of(step.idents.begin(), step.idents.end(),
+                                    [this](const QString &ident) { return PlayClip(ident); });
     // The plain word, tried last, is what is missing.
     if (!played && !step.idents.isEmpty())
-      ports_.clips.SpeakMissing(step.idents.back());
+      ports_.clips.SpeakMissing(step.idents.last());
   }
 }
 

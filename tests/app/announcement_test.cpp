@@ -63,6 +63,10 @@ public:
     log_ << (found ? "play " : "miss ") + ident;
     return found;
   }
+  bool SpeakMissing(const QString &word) override {
+    log_ << "speak " + word;
+    return true;
+  }
 
 private:
   Log &log_;
@@ -183,13 +187,14 @@ TEST(Announcement, RulesByTable) {
        allClips,
        shown,
        {"open meals 123", "open buffet 123"}},
-      {"no clips at all: still shown, waited for and marked",
+      {"no clips at all: each plain word spoken otherwise; still shown, waited for and marked",
        QList<TableRow>{Item("gulas", "Gulas", 2)},
        QList<TableRow>{},
        {},
        shown,
-       {"open meals 123", "clear", "row1 Gulas 2ks", "miss gulas_v", "miss gulas", "wait 100",
-        "miss 2_v", "miss 2", "miss kusy", "wait 300", "mark meals gulas", "open buffet 123"}},
+       {"open meals 123", "clear", "row1 Gulas 2ks", "miss gulas_v", "miss gulas", "speak gulas",
+        "wait 100", "miss 2_v", "miss 2", "speak 2", "miss kusy", "speak kusy", "wait 300",
+        "mark meals gulas", "open buffet 123"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
