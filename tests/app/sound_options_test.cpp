@@ -13,19 +13,18 @@
 
 namespace {
 
-using SoundOptionsTest = DataModuleTest;
-
-// Lets the GUI thread work until `done` holds, at most `ms`.
-bool PumpUntil(const std::function<bool()> &done, int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > ms)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+class SoundOptionsTest : public DataModuleTest {
+protected:
+  // Announces chip B (one meal, "gulas", 1 piece) with the template for both its first and
+  // its later reads; what was played, one stream per clip.
+  std::vector<WavStream> AnnounceChipB(Tdat &dat, const QString &phrase) {
+    for (const char *item : {"Format", "VydFormat"})
+      dat.nast.ItemByValueName(item)->setAsString(phrase);
+    capture->clear();
+    dat.Announce(CanteenWorld::chipB);
+    return SplitWavStreams(capture->received());
   }
-  return true;
-}
+};
 
 double RmsDb(const WavStream &s, double fromSeconds, double toSeconds) {
   const size_t from = size_t(fromSeconds * s.sampleRate) * s.channels,
@@ -115,16 +114,11 @@ TEST_F(SoundOptionsTest, GaplessJoiningLeavesNoSilenceBetweenTheClipsOfAPhrase) 
   // Three clips in a row, nothing between them in the template: what is heard between two
   // tones beyond the clips' own 20 ms of silence at either end is what the output added.
   Tdat dat;
-  // The second read finds the meal handed out: the same words for it.
-  dat.nast.ItemByValueName("Format")->setAsString("#ident# #pocet# $ks");
-  dat.nast.ItemByValueName("VydFormat")->setAsString("#ident# #pocet# $ks");
   std::map<bool, double> worstGapMs;
   for (bool gapless : {false, true}) {
     SCOPED_TRACE(gapless);
     dat.nast.ItemByValueName("PlynuleSpojovani")->setAsBoolean(gapless);
-    capture->clear();
-    dat.Announce(CanteenWorld::chipB);
-    const std::vector<WavStream> streams = SplitWavStreams(capture->received());
+    const std::vector<WavStream> streams = AnnounceChipB(dat, "#ident# #pocet# $ks");
     ASSERT_EQ(streams.size(), 3u) << "gulas, 1_v, kus";
     double worst = 0;
     for (size_t k = 0; k + 1 < streams.size(); ++k) {
@@ -157,7 +151,7 @@ TEST_F(SoundOptionsTest, RecordingShowsTheInputLevelAndWhenSilenceIsSkipped) {
   window.cbFileName->setEditText(QDir(dir.path()).filePath("meter.mp3"));
   window.actRec->trigger();
   float loudestPeak = TLevelMeter::FloorDb, loudestRms = TLevelMeter::FloorDb;
-  EXPECT_TRUE(PumpUntil(
+  EXPECT_TRUE(WaitFor(
       [&] {
         loudestPeak = std::max(loudestPeak, window.mLevel->PeakDb());
         loudestRms = std::max(loudestRms, window.mLevel->RmsDb());
@@ -169,21 +163,17 @@ TEST_F(SoundOptionsTest, RecordingShowsTheInputLevelAndWhenSilenceIsSkipped) {
   EXPECT_NEAR(loudestRms, -9, 1);
   EXPECT_EQ(window.mLevel->PeakDb(), TLevelMeter::FloorDb) << "silence now";
   window.actStopExecute();
-  EXPECT_TRUE(PumpUntil([&] { return window.lSkipping->text().isEmpty(); }, 2000));
+  EXPECT_TRUE(WaitFor([&] { return window.lSkipping->text().isEmpty(); }, 2000));
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(SoundOptionsTest, WordWithoutAClipIsSpokenBySynthesisOnlyWhenItIsOn) {
   // "dobrou" has no clip: between the tones of "gulas" and "1_v" the synthesiser speaks.
   Tdat dat;
-  for (const char *item : {"Format", "VydFormat"})
-    dat.nast.ItemByValueName(item)->setAsString("#ident# dobrou #pocet# $ks");
   for (bool synthesis : {false, true}) {
     SCOPED_TRACE(synthesis);
     dat.nast.ItemByValueName("SyntezaSlov")->setAsBoolean(synthesis);
-    capture->clear();
-    dat.Announce(CanteenWorld::chipB);
-    const std::vector<WavStream> streams = SplitWavStreams(capture->received());
+    const std::vector<WavStream> streams = AnnounceChipB(dat, "#ident# dobrou #pocet# $ks");
     EXPECT_EQ(
         CanteenWorld::IdentsOf(DetectTones({streams.front()}, CanteenWorld::ToneFrequencies())),
         QStringList{"gulas"});

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 // Records message boxes instead of showing them, while it lives.
@@ -38,3 +39,6 @@ public:
 
 // The environment variable's value; the test fails (and returns empty) when it is unset.
 QString RequiredEnv(const char *name);
+
+// Pumps the Qt event loop until `done` holds or `ms` have passed; returns `done()`.
+bool WaitFor(const std::function<bool()> &done, int ms = 10000);
