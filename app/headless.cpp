@@ -43,7 +43,7 @@ HeadlessCounter::~HeadlessCounter() = default;
 
 bool HeadlessCounter::Start() {
   klav_->SpustCteni();
-  return HookKB();
+  return HookKB(dat.nast.ItemByValueName(QStringLiteral("ReaderDevice"))->AsString());
 }
 
 void HeadlessCounter::readInput() {

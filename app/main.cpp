@@ -4,6 +4,9 @@
 #include "app/ufmain.h"
 #include "data/text_utils.h"
 #include "reader/hook_events.h"
+#include "reader/hook_kb.h"
+#include "reader/input_devices.h"
+#include "reader/session_kind.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,14 +38,21 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
   const QCommandLineOption home(
       QStringLiteral("home"),
       QStringLiteral("Program folder holding Hlasatel.ini, LOGS and the recordings "
-                     "(default: $HLASATEL_HOME, else the executable's folder when writable)."),
+                     "(default: $HLASATEL_HOME, else the executable's folder when writable and "
+                     "not installed, else $XDG_DATA_HOME/hlasatel)."),
       QStringLiteral("DIR"));
   const QCommandLineOption headless(
       QStringLiteral("headless"),
       QStringLiteral("Run the counter without windows: the chip reader through the "
                      "system-wide key sources, each line on standard input announced as a "
                      "chip code, errors to standard error and LOGS/hlasatel.log."));
-  parser.addOptions({help, version, home, headless});
+  const QCommandLineOption listInputs(
+      QStringLiteral("list-inputs"),
+      QStringLiteral("List the keyboards and readers among the input devices (name, "
+                     "vendor:product, where plugged in, whether this user may read them, and "
+                     "their /dev/input/by-id links) and exit. ReaderDevice in Hlasatel.ini takes "
+                     "a path, a link, a name or vendor:product of this list."));
+  parser.addOptions({help, version, home, headless, listInputs});
   if (!parser.parse(args)) {
     std::fprintf(stderr, "hlasatel: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -56,6 +66,15 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
     std::printf("hlasatel %s\n", HLASATEL_VERSION);
     return 0;
   }
+  if (parser.isSet(listInputs)) {
+    int shown = 0;
+    for (const InputDevice &device : ListInputDevices())
+      if (device.keyboard && ++shown)
+        std::printf("%s", qUtf8Printable(DescribeInputDevice(device)));
+    if (!shown)
+      std::printf("no keyboard or reader among the input devices (/sys/class/input)\n");
+    return 0;
+  }
   if (!parser.positionalArguments().isEmpty()) {
     std::fprintf(stderr, "hlasatel: unexpected argument '%s' (see --help)\n",
                  qPrintable(parser.positionalArguments().first()));
@@ -64,6 +83,12 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
   options.headless = parser.isSet(headless);
   options.home = parser.value(home);
   return std::nullopt;
+}
+
+// Tells the operator (the terminal, or the journal of a service) what the reader can see.
+void ReportReader() {
+  std::fprintf(stderr, "hlasatel: %s\nhlasatel: %s\n", qUtf8Printable(SessionReport()),
+               qUtf8Printable(HookKBReport()));
 }
 
 bool HasDisplay() {
@@ -103,9 +128,8 @@ int main(int argc, char **argv) {
 
   if (options.headless) {
     HeadlessCounter counter(*dat);
-    if (!counter.Start())
-      std::fprintf(stderr, "hlasatel: no system-wide key source runs; chip codes are read "
-                           "from standard input only\n");
+    counter.Start(); // the hub reports what could not start; standard input works anyway
+    ReportReader();
     std::fprintf(stderr, "hlasatel: serving from %s; type a chip code and Enter\n",
                  qPrintable(AppDir));
     return QApplication::exec();
@@ -115,6 +139,7 @@ int main(int argc, char **argv) {
   RunReported([&] { fMain = std::make_unique<TfMain>(*dat); });
   if (!fMain)
     return 1;
+  ReportReader();
   fMain->show();
   return QApplication::exec();
 }

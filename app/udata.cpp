@@ -100,6 +100,7 @@ void Tdat::CreateComponents() {
                {"Termid", tv_Value, 0},
                {"Filt", tv_Text, QString()},
                {"SQLF", tv_Text, QString()},
+               {"ReaderDevice", tv_Text, QString()},
                // Playback: clips evened out to a target loudness (LUFS), joined without gaps,
                // missing words spoken by the synthesiser.
                {"VyrovnatHlasitost", tv_Checked, false},

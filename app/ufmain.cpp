@@ -6,6 +6,7 @@
 #include "controls/dataset_model.h"
 #include "data/text_utils.h"
 #include "filter/filter_dialog.h"
+#include "reader/input_devices.h"
 
 #include <QDate>
 #include <QFrame>
@@ -186,7 +187,7 @@ void TfMain::CreateControls() {
   bSaveIni->move(w - 58, 364 - 46 - 4);
 
   gbZaznam = new QGroupBox(QStringLiteral("Záznam"), epRight);
-  gbZaznam->setGeometry(0, 364, w, 78);
+  gbZaznam->setGeometry(0, 364, w, 96);
   cbFileName = new TComboBoxX(gbZaznam);
   cbFileName->setCaption(QStringLiteral("Soubor:"));
   cbFileName->setGeometry(10, 40, w - 20 - 3 * 50, 21);
@@ -194,32 +195,46 @@ void TfMain::CreateControls() {
   bRec = ActionButton(gbZaznam, actRec, w - 10 - 150, 22);
   bStop = ActionButton(gbZaznam, actStop, w - 10 - 100, 22);
   bSave = ActionButton(gbZaznam, actSave, w - 10 - 50, 22);
-  gbZaznam->setFixedHeight(112);
+  // The level of what the microphone hears, and whether the silence is being skipped.
   mLevel = new TLevelMeter(gbZaznam);
-  mLevel->setGeometry(10, 72, w - 20, 12);
+  mLevel->setGeometry(10, 70, w - 20, 8);
   lSkipping = new QLabel(gbZaznam);
-  lSkipping->setGeometry(10, 88, w - 20, 16);
+  lSkipping->setGeometry(10, 78, w - 20, 16);
   // Ten and more updates a second, from what the recording stage last measured.
   timLevel = new QTimer(this);
   timLevel->setInterval(50);
   connect(timLevel, &QTimer::timeout, this, &TfMain::ShowInputLevel);
   timLevel->start();
 
+  // The reader kept for Hlasatel alone; empty reads every keyboard. Applies at the next start,
+  // like the data source.
+  gbCtecka = new QGroupBox(QStringLiteral("Čtečka"), epRight);
+  gbCtecka->setGeometry(0, 460, w, 60);
+  cbReaderDevice = new TComboBoxX(gbCtecka);
+  cbReaderDevice->setCaption(QStringLiteral("Zařízení (prázdné = všechny klávesnice):"));
+  cbReaderDevice->setGeometry(10, 34, w - 20, 21);
+  cbReaderDevice->setEditable(true);
+  cbReaderDevice->addItem(QString());
+  for (const InputDevice &device : ListInputDevices())
+    if (device.keyboard)
+      cbReaderDevice->addItem(device.links.isEmpty() ? device.name : device.links.first());
+
   gbZvuk = new QGroupBox(QStringLiteral("Přehrávání"), epRight);
-  gbZvuk->setGeometry(0, 364 + 112, w, 573 - 364 - 112);
+  gbZvuk->setGeometry(0, 520, w, 573 - 520);
   chbVyrovnat = new TCheckBoxX(gbZvuk);
   chbVyrovnat->setText(QStringLiteral("Vyrovnat hlasitost"));
-  chbVyrovnat->setGeometry(10, 20, 200, 21);
+  chbVyrovnat->setGeometry(10, 15, 130, 18);
   seCilova = new TSpinEditX(gbZvuk);
-  seCilova->setCaption(QStringLiteral("Cíl (LUFS):"));
-  seCilova->setGeometry(w - 80, 36, 70, 21);
+  seCilova->setToolTip(QStringLiteral("Cílová hlasitost"));
+  seCilova->setSuffix(QStringLiteral(" LUFS"));
   seCilova->setRange(-40, -6);
+  seCilova->setGeometry(150, 14, 80, 20);
   chbPlynule = new TCheckBoxX(gbZvuk);
   chbPlynule->setText(QStringLiteral("Plynulé spojování"));
-  chbPlynule->setGeometry(10, 42, 200, 21);
+  chbPlynule->setGeometry(10, 33, 130, 18);
   chbSynteza = new TCheckBoxX(gbZvuk);
   chbSynteza->setText(QStringLiteral("Syntéza chybějících slov"));
-  chbSynteza->setGeometry(10, 64, 200, 21);
+  chbSynteza->setGeometry(150, 33, w - 160, 18);
 }
 
 // The settings items take the controls now that they exist.
@@ -233,6 +248,7 @@ void TfMain::BindSettings() {
                                                          {"DispCom", ccb},
                                                          {"UseDisp", cgbDisplay},
                                                          {"Termid", seIdTerm},
+                                                         {"ReaderDevice", cbReaderDevice},
                                                          {"VyrovnatHlasitost", chbVyrovnat},
                                                          {"CilovaHlasitost", seCilova},
                                                          {"PlynuleSpojovani", chbPlynule},
@@ -242,6 +258,7 @@ void TfMain::BindSettings() {
 }
 
 void TfMain::FormCreate() {
+  klav.ReaderDevice = dat.nast.ItemByValueName(QStringLiteral("ReaderDevice"))->AsString();
   klav.SpustCteni();
   klav.ZapniHook();
 }

@@ -64,6 +64,8 @@ public:
   TSpinEditX *seCilova;
   TCheckBoxX *chbPlynule;
   TCheckBoxX *chbSynteza;
+  QGroupBox *gbCtecka;
+  TComboBoxX *cbReaderDevice;
 
   QAction *actPlay, *actRec, *actStop, *actSave, *actSaveIni, *actTestDispl, *actFilter;
   TcpKlavesnice klav{this};

@@ -57,21 +57,31 @@ QStringList textLines(const QString &text) {
 
 void SetProgramFolder(const QString &folder) { fixedProgramFolder = folder; }
 
+QString ExecutableFolderAsProgramFolder(const QString &exeDir) {
+  if (exeDir.isEmpty() || !QFileInfo(exeDir).isWritable())
+    return QString();
+  // Installed with `cmake --install` or the package: /usr/bin is writable for root, yet the
+  // settings and logs belong in the user's data folder, not beside the system's programs.
+  if (QFileInfo(exeDir + QStringLiteral("/../share/hlasatel")).isDir())
+    return QString();
+  return AddBackslash(exeDir);
+}
+
 QString AppPath() {
+  QString folder;
   if (!fixedProgramFolder.isEmpty())
-    return AddBackslash(QDir(fixedProgramFolder).absolutePath());
-  const QString home = qEnvironmentVariable("HLASATEL_HOME");
-  if (!home.isEmpty())
-    return AddBackslash(QDir(home).absolutePath());
-  if (QCoreApplication::instance()) {
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(exeDir).isWritable())
-      return AddBackslash(exeDir);
-  }
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  const QString folder = AddBackslash(data) + QStringLiteral("hlasatel");
+    folder = AddBackslash(QDir(fixedProgramFolder).absolutePath());
+  else if (const QString home = qEnvironmentVariable("HLASATEL_HOME"); !home.isEmpty())
+    folder = AddBackslash(QDir(home).absolutePath());
+  else if (QCoreApplication::instance())
+    folder = ExecutableFolderAsProgramFolder(QCoreApplication::applicationDirPath());
+  if (folder.isEmpty())
+    folder = AddBackslash(
+        AddBackslash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+        QStringLiteral("hlasatel"));
+  // A kiosk user's new folder: recordings and logs are written straight into it.
   QDir().mkpath(folder);
-  return AddBackslash(folder);
+  return folder;
 }
 
 QString AddBackslash(const QString &s) {

@@ -7,9 +7,13 @@
 #include <QStringList>
 
 // The program folder: the folder that holds Hlasatel.ini, LOGS/ and the recordings, ending
-// in "/". Chosen by SetProgramFolder (from --home), else $HLASATEL_HOME, else the
-// executable's folder when it is writable, else $XDG_DATA_HOME/hlasatel/ (created).
+// in "/", created when missing. Chosen by SetProgramFolder (from --home), else
+// $HLASATEL_HOME, else the executable's folder (ExecutableFolderAsProgramFolder), else
+// $XDG_DATA_HOME/hlasatel/.
 QString AppPath();
+// exeDir with "/" appended when it may serve as the program folder: writable and not an
+// installed copy (one with share/hlasatel/ beside its folder, as in /usr/bin); else empty.
+QString ExecutableFolderAsProgramFolder(const QString &exeDir);
 // Fixes the program folder (an empty text restores the automatic choice).
 void SetProgramFolder(const QString &folder);
 

@@ -25,13 +25,23 @@ private:
 // Key presses of every keyboard-like input device in a folder (/dev/input/event*): devices
 // that appear later are picked up, devices that fail are dropped. A FIFO in the folder is
 // taken as a recorded key stream.
+//
+// With a reader device named (ReaderDevice: a path, by-id link, name or vendor:product, as
+// ListInputDevices shows them in sysClass), only that device is read, and it is grabbed
+// (EVIOCGRAB) so that its keys reach no other program: once none of its keys is down, so no
+// key stays pressed for the others. It is released on stop and taken again when re-plugged;
+// while it is missing the source waits for it.
 class EvdevKeySource : public KeySource {
 public:
-  explicit EvdevKeySource(QString folder = QStringLiteral("/dev/input"), int rescanMs = 500);
+  explicit EvdevKeySource(QString folder = QStringLiteral("/dev/input"), int rescanMs = 500,
+                          QString readerDevice = QString(),
+                          QString sysClass = QStringLiteral("/sys/class/input"));
   ~EvdevKeySource() override;
 
   QString name() const override { return QStringLiteral("evdev"); }
-  // Needs at least one readable keyboard now.
+  QString reads() const override;
+  bool exclusive() const override;
+  // Needs at least one readable keyboard now, unless a reader device is named.
   bool start(KeyPressed onKey, Stopped onStopped, QString *whyNot) override;
   void stop() override;
 
@@ -42,18 +52,25 @@ private:
   struct Device {
     int fd = -1;
     EvdevStream stream;
+    bool grabbed = false;
+    bool ungrabbable = false; // tried and refused: read it as it is
   };
   // Identity of a file that could not be used, so it is tried again only once it changes.
   struct Refused {
     unsigned long inode = 0;
-    long ctime = 0;
+    long long ctime = 0; // in ns: a re-plugged node may get the freed inode number again
   };
   void rescan();
+  QStringList candidates();
+  void grabWhenReleased(const QString &path, Device &device);
   void run();
   void drop(const QString &path);
 
   QString folder;
   int rescanMs;
+  QString readerDevice;
+  QString sysClass;
+  bool readerMissingSaid = false;
   std::map<QString, Device> open;
   std::map<QString, Refused> refused;
   mutable std::mutex mutex; // guards the device list for devices()

@@ -53,9 +53,22 @@ QStringList KeySourceHub::running() const {
   return names;
 }
 
+QString KeySourceHub::report() const {
+  QStringList parts;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (!started[i])
+      continue;
+    const QString reads = sources[i]->reads();
+    parts << (reads.isEmpty() ? sources[i]->name()
+                              : sources[i]->name() + QStringLiteral(" (") + reads + u')');
+  }
+  return parts.isEmpty() ? QStringLiteral("no system-wide key source runs")
+                         : QStringLiteral("key sources: ") + parts.join(QStringLiteral("; "));
+}
+
 void KeySourceHub::keyPressed(int source, uint16_t virtualKey) {
   const auto now = std::chrono::steady_clock::now();
-  {
+  if (!sources[size_t(source)]->exclusive()) {
     std::lock_guard lock(mutex);
     if (source != chosen && chosen != -1 && now - chosenLastKey < handOver)
       return; // a copy of a press the listened source reports
@@ -65,20 +78,24 @@ void KeySourceHub::keyPressed(int source, uint16_t virtualKey) {
   QCoreApplication::postEvent(receiver, new HookEvent(virtualKey));
 }
 
-std::vector<std::unique_ptr<KeySource>> DefaultKeySources() {
+std::vector<std::unique_ptr<KeySource>> DefaultKeySources(const QString &readerDevice) {
   std::vector<std::unique_ptr<KeySource>> sources;
   sources.push_back(std::make_unique<X11KeySource>());
-  sources.push_back(std::make_unique<EvdevKeySource>());
+  sources.push_back(
+      std::make_unique<EvdevKeySource>(QStringLiteral("/dev/input"), 500, readerDevice));
   return sources;
 }
 
-bool HookKB() {
+namespace {
+KeySourceHub *hub = nullptr;
+} // namespace
+
+bool HookKB(const QString &readerDevice) {
   // Like a system hook, the sources run as long as the application object they post to; they
   // are stopped while it is destroyed, so no key is posted to a destroyed object.
-  static KeySourceHub *hub = nullptr;
   static bool running = false;
   if (!hub) {
-    hub = new KeySourceHub(DefaultKeySources(), QCoreApplication::instance());
+    hub = new KeySourceHub(DefaultKeySources(readerDevice), QCoreApplication::instance());
     running = hub->start();
     qAddPostRoutine([] {
       delete hub;
@@ -88,3 +105,5 @@ bool HookKB() {
   }
   return running;
 }
+
+QString HookKBReport() { return hub ? hub->report() : QString(); }

@@ -15,7 +15,8 @@
 // listened to at a time: the first that reports a key. Another takes over when it reports a
 // key while the listened one has been silent for the hand-over time (the listened one does not
 // see that keyboard, e.g. X11 under a Wayland session) or has stopped. The copies of one press
-// arrive milliseconds apart, far within that time.
+// arrive milliseconds apart, far within that time. A source whose device is grabbed
+// (KeySource::exclusive) has no copies: its keys always pass and leave the choice alone.
 class KeySourceHub {
 public:
   KeySourceHub(std::vector<std::unique_ptr<KeySource>> sources, QObject *receiver,
@@ -26,6 +27,8 @@ public:
   bool start();
   // Names of the sources that run.
   QStringList running() const;
+  // One line for the start-up report: each running source with what it reads.
+  QString report() const;
 
 private:
   void keyPressed(int source, uint16_t virtualKey);
@@ -39,9 +42,12 @@ private:
   std::chrono::steady_clock::time_point chosenLastKey;
 };
 
-// The sources of this machine: X11 (XInput2), then evdev (/dev/input).
-std::vector<std::unique_ptr<KeySource>> DefaultKeySources();
+// The sources of this machine: X11 (XInput2), then evdev (/dev/input): every keyboard, or
+// only the reader device when one is named (EvdevKeySource).
+std::vector<std::unique_ptr<KeySource>> DefaultKeySources(const QString &readerDevice = QString());
 
 // Starts the system-wide key sources once per process, posting to the application object;
 // later calls do nothing. True when at least one source runs.
-bool HookKB();
+bool HookKB(const QString &readerDevice = QString());
+// The started sources' report (KeySourceHub::report), empty before HookKB.
+QString HookKBReport();

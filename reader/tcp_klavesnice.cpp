@@ -87,7 +87,7 @@ void TcpKlavesnice::SpustCteni() {
   cte = false;
 }
 
-void TcpKlavesnice::ZapniHook() { HookKB(); }
+void TcpKlavesnice::ZapniHook() { HookKB(ReaderDevice); }
 
 void TcpKlavesnice::endRead() {
   cte = false;

@@ -63,6 +63,9 @@ public:
   uint32_t CheckTime = 0;
   uint8_t TimeCount = 6;
   bool EnableTimer = false;
+  // The input device kept for the reader alone (the ReaderDevice setting); empty: every
+  // keyboard. Read by ZapniHook.
+  QString ReaderDevice;
 
   const QStringList &ConfCtecka() const { return conf; }
   // Copies the lines and rebuilds Konfigurace.

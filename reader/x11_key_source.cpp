@@ -89,6 +89,7 @@ bool X11KeySource::start(KeyPressed keyPressed, Stopped stopped, QString *whyNot
   connectionLost = false;
   Watch(dpy, &connectionLost);
   display = dpy;
+  displayShown = QString::fromLocal8Bit(DisplayString(dpy));
   onKey = std::move(keyPressed);
   onStopped = std::move(stopped);
   thread = std::thread([this] { run(); });

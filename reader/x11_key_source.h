@@ -17,6 +17,7 @@ public:
   ~X11KeySource() override;
 
   QString name() const override { return QStringLiteral("X11"); }
+  QString reads() const override { return QStringLiteral("display ") + displayShown; }
   bool start(KeyPressed onKey, Stopped onStopped, QString *whyNot) override;
   void stop() override;
 
@@ -24,6 +25,7 @@ private:
   void run();
 
   QByteArray displayName;
+  QString displayShown; // the name of the display opened
   _XDisplay *display = nullptr;
   int xiOpcode = 0;
   int wakeFds[2] = {-1, -1};

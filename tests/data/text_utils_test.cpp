@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -159,6 +160,33 @@ TEST(ProgramFolder, FollowsTheOverrideThenTheEnvironment) {
   EXPECT_EQ(AppPath(), dir.path() + "/");
   qunsetenv("HLASATEL_HOME");
   EXPECT_TRUE(AppPath().endsWith('/'));
+}
+
+TEST(ProgramFolder, CreatesAFolderNamedForAKioskUser) {
+  QTemporaryDir dir;
+  const QString home = dir.path() + "/kiosk/hlasatel";
+  SetProgramFolder(home);
+  EXPECT_EQ(AppPath(), home + "/");
+  EXPECT_TRUE(QFileInfo(home).isDir());
+  SetProgramFolder(QString());
+}
+
+TEST(ProgramFolder, TheExecutablesFolderUnlessItIsAnInstalledCopy) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  ASSERT_TRUE(QDir(root).mkpath("build/app"));
+  ASSERT_TRUE(QDir(root).mkpath("usr/bin"));
+  ASSERT_TRUE(QDir(root).mkpath("usr/share/hlasatel"));
+  const struct {
+    QString exeDir;
+    QString expected;
+  } cases[] = {
+      {root + "/build/app", root + "/build/app/"}, // a build tree: beside the executable
+      {root + "/usr/bin", QString()},              // installed: the user's data folder
+      {root + "/missing", QString()},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ExecutableFolderAsProgramFolder(c.exeDir), c.expected) << c.exeDir.toStdString();
 }
 
 TEST(MessageBoxes, CaptionsAndFormatting) {
