@@ -2,6 +2,9 @@
 // clip player over the voice table.
 #include "app/udata.h"
 
+#include "audio/loudness.h"
+#include "data/error.h"
+
 #include <QDateTime>
 #include <QScopeGuard>
 
@@ -68,8 +71,62 @@ bool Tdat::PlayClip(TADOQueryX &query, const QString &blobField, const QString &
   if (!HasClip(query, blobField))
     return false;
   std::unique_ptr<QIODevice> stream = query.BlobReadStream(blobField);
+  const double gainDb = ClipGainDb(query, *stream);
   MP3In.AttachStream(stream.get());
   auto detach = qScopeGuard([&] { MP3In.AttachStream(nullptr); });
-  ao.RunBlocking();
+  RunPlayback(gainDb);
   return true;
+}
+
+void Tdat::RunPlayback(double gainDb) {
+  LoudnessGain1.SetGainDb(gainDb);
+  ao.SetGapless(nast.ItemByValueName(QStringLiteral("PlynuleSpojovani"))->AsBoolean());
+  ao.RunBlocking();
+}
+
+bool Tdat::SpeakMissingWord(const QString &word) {
+  if (word.isEmpty() || !nast.ItemByValueName(QStringLiteral("SyntezaSlov"))->AsBoolean())
+    return false;
+  ao.Stop(false);
+  // At the rate of the clips played before, so the device is opened as for them.
+  const uint32_t rate = ao.DeviceRate() ? ao.DeviceRate() : 44100;
+  try {
+    SpeechIn.SetPcm(spokenWords_.Pcm(word, rate), 16, 1, rate);
+  } catch (const Error &e) {
+    qWarning("The word \"%s\" not synthesised: %s", qPrintable(word), qPrintable(e.message()));
+    return false;
+  }
+  LoudnessGain1.SetInput(&SpeechIn);
+  auto restore = qScopeGuard([this] { LoudnessGain1.SetInput(&MP3In); });
+  RunPlayback(GainTowardsTarget(MeasureLoudness(SpeechIn)));
+  return true;
+}
+
+double Tdat::GainTowardsTarget(double lufs) {
+  if (!nast.ItemByValueName(QStringLiteral("VyrovnatHlasitost"))->AsBoolean())
+    return 0;
+  return GainTowards(lufs, nast.ItemByValueName(QStringLiteral("CilovaHlasitost"))->AsInteger());
+}
+
+double Tdat::ClipGainDb(TADOQueryX &query, QIODevice &clip) {
+  if (!nast.ItemByValueName(QStringLiteral("VyrovnatHlasitost"))->AsBoolean())
+    return 0;
+  const qint64 sndId = query.FieldAsInteger(QStringLiteral("snd_id"));
+  std::optional<double> lufs;
+  try {
+    lufs = loudness_.Read(sndId);
+  } catch (const Error &e) {
+    qWarning("Loudness of clip %lld not read: %s", sndId, qPrintable(e.message()));
+  }
+  if (!lufs) {
+    lufs = MeasureClipLoudness(clip);
+    clip.seek(0);
+    // A table that cannot take the value only costs a measurement at every play.
+    try {
+      loudness_.Write(sndId, *lufs);
+    } catch (const Error &e) {
+      qWarning("Loudness of clip %lld not kept: %s", sndId, qPrintable(e.message()));
+    }
+  }
+  return GainTowardsTarget(*lufs);
 }

@@ -133,6 +133,9 @@ void Announcement::SpeakPhrase(const QString &text, bool continues) {
                                     [this](const QString &ident) { return PlayClip(ident); });
     if (!played && onMissingClip)
       onMissingClip(step.idents.last(), ports_.items.TextField(QStringLiteral("nazev")), code_);
+    // The plain word, tried last, is what is missing.
+    if (!played && !step.idents.isEmpty())
+      ports_.clips.SpeakMissing(step.idents.last());
   }
 }
 

@@ -46,6 +46,12 @@ public:
   virtual ~ClipPlayer() = default;
   // Plays the clip of the identifier to its end; false when there is none.
   virtual bool Play(const QString &ident) = 0;
+  // Speaks a word that has no clip (neither variant) by other means, to its end; false when
+  // it does not, and the word stays silent.
+  virtual bool SpeakMissing(const QString &word) {
+    (void)word;
+    return false;
+  }
 };
 
 // The customer display's two rows.

@@ -39,14 +39,19 @@ private:
   QString heldLock_;
 };
 
-// Clips of the voice table, each played to its end by a callback (the data module's player).
+// Clips of the voice table, each played to its end by a callback (the data module's player),
+// and missing words spoken by another (the data module's synthesis).
 class VoiceTableClips : public ClipPlayer {
 public:
-  explicit VoiceTableClips(std::function<bool(const QString &)> play) : play_(std::move(play)) {}
+  using Player = std::function<bool(const QString &)>;
+  VoiceTableClips(Player play, Player speakMissing)
+      : play_(std::move(play)), speakMissing_(std::move(speakMissing)) {}
   bool Play(const QString &ident) override { return play_(ident); }
+  bool SpeakMissing(const QString &word) override { return speakMissing_(word); }
 
 private:
-  std::function<bool(const QString &)> play_;
+  Player play_;
+  Player speakMissing_;
 };
 
 class DisplayPokRows : public CustomerDisplay {

@@ -7,15 +7,16 @@
 #include "app/top_level.h"
 #include "data/clock.h"
 #include "data/counts_query.h"
+#include "data/error.h"
 #include "data/format.h"
 #include "data/log_file.h"
 #include "data/message_box.h"
 #include "data/text_utils.h"
 
-#include "data/log_file.h"
 #include "settings/ini_file.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <optional>
@@ -54,7 +55,8 @@ void Tdat::CreateComponents() {
   MP3In.SetHighPrecision(false);
   MP3In.SetOutputChannels(cnMonoOrStereo);
 
-  ao.SetInput(&MP3In);
+  LoudnessGain1.SetInput(&MP3In);
+  ao.SetInput(&LoudnessGain1);
   ao.SetDeviceNumber(0);
   ao.SetLatency(100);
   ao.SetPrefetchData(false);
@@ -92,27 +94,36 @@ void Tdat::CreateComponents() {
   il = ActionGlyphs();
 
   nast.Ini.IniFile = QStringLiteral("Hlasatel.ini");
+  // The defaults are what loading keeps when the file lacks the key.
   const struct {
     const char *name;
     TVCLType type;
-  } items[] = {{"KusPol", tv_Checked},  {"KusPolF", tv_Text},      {"Format", tv_Text},
-               {"DataSource", tv_Text}, {"VydFormat", tv_Text},    {"CipKod", tv_Text},
-               {"DispCom", tv_Text},    {"UseDisp", tv_Checked},   {"Termid", tv_Value},
-               {"Filt", tv_Text},       {"SQLF", tv_Text},         {"ReaderDevice", tv_Text},
-               {"DbTimeout", tv_Value}, {"RepeatWindow", tv_Value}};
+    SettingValue byDefault;
+  } items[] = {{"KusPol", tv_Checked, false},
+               {"KusPolF", tv_Text, QString()},
+               {"Format", tv_Text, QString()},
+               {"DataSource", tv_Text, QString()},
+               {"VydFormat", tv_Text, QString()},
+               {"CipKod", tv_Text, QString()},
+               {"DispCom", tv_Text, QString()},
+               {"UseDisp", tv_Checked, false},
+               {"Termid", tv_Value, 0},
+               {"Filt", tv_Text, QString()},
+               {"SQLF", tv_Text, QString()},
+               {"ReaderDevice", tv_Text, QString()},
+               // Playback: clips evened out to a target loudness (LUFS), joined without gaps,
+               // missing words spoken by the synthesiser.
+               {"VyrovnatHlasitost", tv_Checked, false},
+               {"CilovaHlasitost", tv_Value, -18},
+               {"PlynuleSpojovani", tv_Checked, false},
+               {"SyntezaSlov", tv_Checked, false}};
   for (const auto &entry : items) {
     TNastaveniItem *item = nast.Nastaveni().Add();
     item->setValueName(QString::fromLatin1(entry.name));
     item->setStoreType(stINI);
     item->setSection(QStringLiteral("Setup"));
     item->setVCLType(entry.type);
-    // The defaults that loading keeps when the file lacks the key.
-    if (entry.type == tv_Checked)
-      item->setValue(false);
-    else if (entry.type == tv_Value)
-      item->setValue(0);
-    else
-      item->setValue(QString());
+    item->setValue(entry.byDefault);
   }
   // Seconds the database may take to connect and for each read or write; a slow link may
   // need more.
@@ -332,6 +343,14 @@ void Tdat::StoreClipFromFile(const QString &name) {
     return;
   qVoice.LoadBlobFromFile(path, QStringLiteral("snd"));
   qVoice.Post();
+  // The clip is stored; its loudness only spares measuring it at its first play.
+  QFile clip(path);
+  try {
+    if (clip.open(QIODevice::ReadOnly))
+      loudness_.Write(qVoice.FieldAsInteger(QStringLiteral("snd_id")), MeasureClipLoudness(clip));
+  } catch (const Error &e) {
+    qWarning("Loudness of the stored clip not kept: %s", qPrintable(e.message()));
+  }
 }
 
 QStringList Tdat::MissingClips() {

@@ -14,9 +14,11 @@
 #include "app/announcement.h"
 #include "app/application_events.h"
 #include "app/canteen_ports.h"
+#include "app/clip_loudness.h"
 #include "app/failure_run.h"
 #include "app/missing_clip_log.h"
 #include "app/refresh_backoff.h"
+#include "app/spoken_words.h"
 #include "data/strings_cont.h"
 
 #include <QImage>
@@ -30,8 +32,10 @@
 #include "audio/dx_audio_in.h"
 #include "audio/dx_audio_out.h"
 #include "audio/gain_processor.h"
+#include "audio/loudness_gain.h"
 #include "audio/mp3_in.h"
 #include "audio/mp3_out.h"
+#include "audio/pcm_in.h"
 #include "data/ado_query_x.h"
 #include "display/display_pok.h"
 #include "settings/nastaveni_x.h"
@@ -64,6 +68,8 @@ public:
   TADOQueryObedo qVoice{QStringLiteral("qVoice")};
   TADOQueryObedo qWorkx{QStringLiteral("qWorkx")};
   TMP3In MP3In;
+  TPcmIn SpeechIn;             // a missing word's synthesised speech, played instead of MP3In
+  TLoudnessGain LoudnessGain1; // between MP3In and ao: evens the clips' loudness out
   TDXAudioOut ao;
   TStringsCont sc;
   std::vector<QImage> il; // the main window's action images, 32 x 32
@@ -152,6 +158,21 @@ private:
   void ClipMissing(const QString &ident, const QString &item, const QString &code);
 
   bool recordingStarted_ = false; // since the last StopRecording
+
+  // The gain that brings the clip of the query's current row to the target loudness (0 dB
+  // unless "VyrovnatHlasitost" is on); a clip never measured is measured now and its
+  // loudness stored.
+  double ClipGainDb(TADOQueryX &query, QIODevice &clip);
+  // The gain that brings sound of `lufs` to the target loudness; 0 dB when not evening out.
+  double GainTowardsTarget(double lufs);
+  // Speaks a word that has no clip with the synthesiser, when "SyntezaSlov" is on; false
+  // when it is off or the synthesis failed (logged), and the word stays silent.
+  bool SpeakMissingWord(const QString &word);
+  // Plays what LoudnessGain1 delivers, with the gain and the joining of the settings.
+  void RunPlayback(double gainDb);
+
+  ClipLoudnessColumn loudness_{conn};
+  SpokenWords spokenWords_;
   bool countsRunning_ = false;
   bool countsFailing_ = false;
   RefreshBackoff countsBackoff_;
@@ -161,7 +182,8 @@ private:
 
   // The announcement and its ports over the components above.
   CanteenItems items_{qWorkx, sc};
-  VoiceTableClips clips_{[this](const QString &ident) { return PlayAnnouncedClip(ident); }};
+  VoiceTableClips clips_{[this](const QString &ident) { return PlayAnnouncedClip(ident); },
+                         [this](const QString &word) { return SpeakMissingWord(word); }};
   DisplayPokRows displayRows_{displ};
   EventLoopPacer pacer_;
   Announcement announcement_;

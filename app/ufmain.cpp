@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTime>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -175,7 +176,7 @@ void TfMain::CreateControls() {
   bSaveIni->move(w - 58, 364 - 46 - 4);
 
   gbZaznam = new QGroupBox(QStringLiteral("Záznam"), epRight);
-  gbZaznam->setGeometry(0, 364, w, 78);
+  gbZaznam->setGeometry(0, 364, w, 96);
   cbFileName = new TComboBoxX(gbZaznam);
   cbFileName->setCaption(QStringLiteral("Soubor:"));
   cbFileName->setGeometry(10, 40, w - 20 - 3 * 50, 21);
@@ -183,29 +184,64 @@ void TfMain::CreateControls() {
   bRec = ActionButton(gbZaznam, actRec, w - 10 - 150, 22);
   bStop = ActionButton(gbZaznam, actStop, w - 10 - 100, 22);
   bSave = ActionButton(gbZaznam, actSave, w - 10 - 50, 22);
+  // The level of what the microphone hears, and whether the silence is being skipped.
+  mLevel = new TLevelMeter(gbZaznam);
+  mLevel->setGeometry(10, 70, w - 20, 8);
+  lSkipping = new QLabel(gbZaznam);
+  lSkipping->setGeometry(10, 78, w - 20, 16);
+  // Ten and more updates a second, from what the recording stage last measured.
+  timLevel = new QTimer(this);
+  timLevel->setInterval(50);
+  connect(timLevel, &QTimer::timeout, this, &TfMain::ShowInputLevel);
+  timLevel->start();
 
   // The reader kept for Hlasatel alone; empty reads every keyboard. Applies at the next start,
   // like the data source.
   gbCtecka = new QGroupBox(QStringLiteral("Čtečka"), epRight);
-  gbCtecka->setGeometry(0, 442, w, 78);
+  gbCtecka->setGeometry(0, 460, w, 60);
   cbReaderDevice = new TComboBoxX(gbCtecka);
   cbReaderDevice->setCaption(QStringLiteral("Zařízení (prázdné = všechny klávesnice):"));
-  cbReaderDevice->setGeometry(10, 40, w - 20, 21);
+  cbReaderDevice->setGeometry(10, 34, w - 20, 21);
   cbReaderDevice->setEditable(true);
   cbReaderDevice->addItem(QString());
   for (const InputDevice &device : ListInputDevices())
     if (device.keyboard)
       cbReaderDevice->addItem(device.links.isEmpty() ? device.name : device.links.first());
+
+  gbZvuk = new QGroupBox(QStringLiteral("Přehrávání"), epRight);
+  gbZvuk->setGeometry(0, 520, w, 573 - 520);
+  chbVyrovnat = new TCheckBoxX(gbZvuk);
+  chbVyrovnat->setText(QStringLiteral("Vyrovnat hlasitost"));
+  chbVyrovnat->setGeometry(10, 15, 130, 18);
+  seCilova = new TSpinEditX(gbZvuk);
+  seCilova->setToolTip(QStringLiteral("Cílová hlasitost"));
+  seCilova->setSuffix(QStringLiteral(" LUFS"));
+  seCilova->setRange(-40, -6);
+  seCilova->setGeometry(150, 14, 80, 20);
+  chbPlynule = new TCheckBoxX(gbZvuk);
+  chbPlynule->setText(QStringLiteral("Plynulé spojování"));
+  chbPlynule->setGeometry(10, 33, 130, 18);
+  chbSynteza = new TCheckBoxX(gbZvuk);
+  chbSynteza->setText(QStringLiteral("Syntéza chybějících slov"));
+  chbSynteza->setGeometry(150, 33, w - 160, 18);
 }
 
 // The settings items take the controls now that they exist.
 void TfMain::BindSettings() {
-  const std::pair<const char *, QObject *> bindings[] = {
-      {"KusPol", chbKusPol},     {"KusPolF", eKusPol},
-      {"Format", eFormat},       {"DataSource", cbDataSource},
-      {"VydFormat", eVydFormat}, {"CipKod", eKodCipu},
-      {"DispCom", ccb},          {"UseDisp", cgbDisplay},
-      {"Termid", seIdTerm},      {"ReaderDevice", cbReaderDevice}};
+  const std::pair<const char *, QObject *> bindings[] = {{"KusPol", chbKusPol},
+                                                         {"KusPolF", eKusPol},
+                                                         {"Format", eFormat},
+                                                         {"DataSource", cbDataSource},
+                                                         {"VydFormat", eVydFormat},
+                                                         {"CipKod", eKodCipu},
+                                                         {"DispCom", ccb},
+                                                         {"UseDisp", cgbDisplay},
+                                                         {"Termid", seIdTerm},
+                                                         {"ReaderDevice", cbReaderDevice},
+                                                         {"VyrovnatHlasitost", chbVyrovnat},
+                                                         {"CilovaHlasitost", seCilova},
+                                                         {"PlynuleSpojovani", chbPlynule},
+                                                         {"SyntezaSlov", chbSynteza}};
   for (const auto &[name, control] : bindings)
     dat.nast.ItemByValueName(QString::fromLatin1(name))->setComponent(control);
 }
@@ -325,4 +361,15 @@ void TfMain::datAnnouncingChanged(bool announcing) {
           RunReported([this] { actMissingExecute(); });
       },
       Qt::QueuedConnection);
+}
+
+void TfMain::ShowInputLevel() {
+  const TGainProcessor &stage = dat.GainProcessor1;
+  if (!dat.MP3Out1.Running()) {
+    mLevel->SetLevels(TLevelMeter::FloorDb, TLevelMeter::FloorDb);
+    lSkipping->clear();
+    return;
+  }
+  mLevel->SetLevels(stage.PeakDb(), stage.RmsDb());
+  lSkipping->setText(stage.Skipping() ? SkippingText : QString());
 }

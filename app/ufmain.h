@@ -7,6 +7,7 @@
 #include "controls/combo_box_x.h"
 #include "controls/db_grid_x.h"
 #include "controls/edit_x.h"
+#include "controls/level_meter.h"
 #include "controls/spin_edit_x.h"
 #include "display/com_combo_box.h"
 #include "reader/chip_reader.h"
@@ -17,6 +18,7 @@ class QLabel;
 class QListWidget;
 class QFrame;
 class QToolButton;
+class QTimer;
 class DataSetModel;
 class Tdat;
 
@@ -59,6 +61,13 @@ public:
   QToolButton *bRec;
   QToolButton *bStop;
   QToolButton *bSave;
+  TLevelMeter *mLevel; // the input level while recording
+  QLabel *lSkipping;   // says when the silence is being skipped
+  QGroupBox *gbZvuk;
+  TCheckBoxX *chbVyrovnat;
+  TSpinEditX *seCilova;
+  TCheckBoxX *chbPlynule;
+  TCheckBoxX *chbSynteza;
   QGroupBox *gbCtecka;
   TComboBoxX *cbReaderDevice;
 
@@ -84,6 +93,13 @@ public:
   void actMissingExecute();
   void datAnnouncingChanged(bool announcing);
 
+  // Shows the recording stage's input level and whether it skips silence; idle when nothing
+  // records.
+  void ShowInputLevel();
+
+  // What the recording half says while the silence is being skipped.
+  static inline const QString SkippingText = QStringLiteral("ticho – přeskakuji");
+
 protected:
   void showEvent(QShowEvent *event) override;
 
@@ -95,4 +111,5 @@ private:
 
   Tdat &dat;
   int operatorVoiceRow_ = -1; // the voice grid's row when the running announcement began
+  QTimer *timLevel;
 };

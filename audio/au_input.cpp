@@ -49,7 +49,8 @@ void TAuInput::Reset() {
   FInUse = false;
 }
 
-uint32_t ReadFull(TAuInput *input, void *destination, uint32_t count, bool &ended) {
+uint32_t ReadFull(TAuInput *input, void *destination, uint32_t count, bool &ended,
+                  const TPieceReceived &received) {
   auto *out = static_cast<uint8_t *>(destination);
   uint32_t copied = 0;
   ended = false;
@@ -62,6 +63,8 @@ uint32_t ReadFull(TAuInput *input, void *destination, uint32_t count, bool &ende
       break;
     }
     std::memcpy(out + copied, buffer, bytes);
+    if (received)
+      received(out + copied, bytes);
     copied += bytes;
   }
   return copied;

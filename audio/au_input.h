@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 // The pull side of a pipeline: a source or a converter handing out interleaved little-endian PCM
@@ -66,9 +67,13 @@ protected:
   bool FKeepBitsMarker = false;
 };
 
+// Each piece as it arrives: where it was copied to and its length.
+using TPieceReceived = std::function<void(const uint8_t *piece, uint32_t bytes)>;
+
 // Calls Read until `count` bytes are copied to `destination` or a read returns nothing; `ended`
 // tells which. Returns the bytes copied.
-uint32_t ReadFull(TAuInput *input, void *destination, uint32_t count, bool &ended);
+uint32_t ReadFull(TAuInput *input, void *destination, uint32_t count, bool &ended,
+                  const TPieceReceived &received = {});
 
 // A source reading a stream: a file or a caller's stream (not owned), a frame range, looping.
 class TAuStreamedInput : public TAuInput {

@@ -92,6 +92,21 @@ void TDXAudioOut::Drain() {
   FRing.StopPlayback();
 }
 
+void TDXAudioOut::DrainQueued() {
+  const uint32_t bytesPerSecond = FBits / 8 * FChannels * FRate;
+  // Bounded by count, not by the clock: a device that stops moving cannot hold the caller.
+  const uint32_t maxWaits =
+      (bytesPerSecond ? uint32_t(uint64_t(FBufferBytes) * 1000 / bytesPerSecond) : 0) * 2 + 10;
+  for (uint32_t wait = 0; wait < maxWaits; ++wait) {
+    const uint32_t queued = FRing.QueuedBytes();
+    if (queued == 0 || bytesPerSecond == 0)
+      break;
+    // Half of what is left each time, so the stop comes within a millisecond of the end.
+    Sleep(std::max<uint32_t>(1, uint32_t(uint64_t(queued) * 1000 / bytesPerSecond / 2)));
+  }
+  FRing.StopPlayback();
+}
+
 bool TDXAudioOut::OutputStep(bool Abort) {
   if (!FRunning)
     return true;
@@ -102,7 +117,7 @@ bool TDXAudioOut::OutputStep(bool Abort) {
     const uint32_t n = ReadFull(input, FStaging.data(), FBufferBytes, FInputEnded);
     FRing.WriteBytes(FStaging.data(), n);
     // A clip shorter than the ring is followed by silence, never by stale data.
-    if (FInputEnded)
+    if (FInputEnded && !FGapless)
       FRing.FillSilence(FFillByte);
     FRing.PlayFromStart();
     FPriming = false;
@@ -114,7 +129,10 @@ bool TDXAudioOut::OutputStep(bool Abort) {
   }
   if (FInputEnded) {
     FOutputEnabled = false;
-    Drain();
+    if (FGapless)
+      DrainQueued();
+    else
+      Drain();
     return false;
   }
 
@@ -135,10 +153,10 @@ bool TDXAudioOut::OutputStep(bool Abort) {
   } else {
     bool ended = false;
     const uint32_t n = ReadFull(input, FStaging.data(), wanted, ended);
-    FInputEnded = n == 0;
+    FInputEnded = n == 0 || (FGapless && ended);
     FRing.WriteBytes(FStaging.data(), n);
   }
-  if (FInputEnded)
+  if (FInputEnded && !FGapless)
     FRing.FillSilence(FFillByte);
 
   if (FRing.Underruns() != FLastUnderruns) {

@@ -29,6 +29,12 @@ public:
   float SpeedFactor() const { return FSpeedFactor; }
   void SetSpeedFactor(float factor) { FSpeedFactor = factor; }
 
+  // Joins clips without a gap: the end of the input is noticed as soon as a read comes up
+  // short, no silence is written after it, and only what the device still holds is waited
+  // for. Off, the whole ring's play time is drained with silence after the input ends.
+  bool Gapless() const { return FGapless; }
+  void SetGapless(bool on) { FGapless = on; }
+
   int DeviceCount() const { return int(FDevices.size()); }
   QString DeviceName(int number) const { return FDevices.value(number); }
   uint32_t Underruns() const { return FUnderruns; }
@@ -49,6 +55,8 @@ private:
   // Sleeps polling until the ring has room; false when the device stalled.
   bool WaitForSpace(uint32_t &free);
   void Drain();
+  // Waits until the device has played what it holds, then stops it.
+  void DrainQueued();
 
   int32_t FDeviceNumber = 0;
   uint32_t FLatency = 100;
@@ -56,6 +64,7 @@ private:
   uint32_t FPollingInterval = 100;
   uint32_t FFramesInBuffer = 24576;
   float FSpeedFactor = 1.0f;
+  bool FGapless = false;
 
   QStringList FDevices;
   PlaybackDeviceFactory FFactory;

@@ -5,6 +5,7 @@
 #include <replaygain/gain_analysis.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -94,6 +95,7 @@ void TGainProcessor::DoOpen() {
   FSourceEnded = false;
   FSilenceState = 1;
   FSilenceTime = 0;
+  FLevelUpdates = 0;
   FHistoryPos = 0;
   FAcc[0] = FAcc[1] = 0;
   std::memset(FHistory, 0, sizeof FHistory);
@@ -103,7 +105,9 @@ void TGainProcessor::Refill() {
   std::swap(FOutBlock, FInBlock);
   std::fill(FInBlock.begin(), FInBlock.end(), 0);
   FReadOffset = 0;
-  ReadFull(FInput, FInBlock.data(), FBlockBytes, FSourceEnded);
+  FPendingBytes = 0;
+  ReadFull(FInput, FInBlock.data(), FBlockBytes, FSourceEnded,
+           [this](const uint8_t *piece, uint32_t bytes) { MeasureInputLevel(piece, bytes); });
 
   static const float scale[] = {0, 128.0f, 32768.0f, 8388608.0f, 2147483648.0f};
   const size_t samples = FFloats.size();
@@ -127,6 +131,31 @@ void TGainProcessor::Refill() {
   }
   gain_analyze_samples(FChannelB.data(), FChannelA.data(), FBlockFrames, 2);
   FLevel = float(32.0 - (ReferenceLevel - gain_get_title()));
+}
+
+void TGainProcessor::MeasureInputLevel(const uint8_t *piece, uint32_t bytes) {
+  // The piece lies in InBlock right after the bytes before it, so a sample it completes
+  // starts FPendingBytes before it.
+  piece -= FPendingBytes;
+  bytes += FPendingBytes;
+  const uint32_t samples = bytes / FSampleBytes;
+  FPendingBytes = bytes % FSampleBytes;
+  if (samples == 0)
+    return;
+  static const double fullScale[] = {1, 128.0, 32768.0, 8388608.0, 2147483648.0};
+  double peak = 0, sumSquares = 0;
+  for (uint32_t i = 0; i < samples; ++i) {
+    const double x = std::abs(double(ReadSample(piece + i * FSampleBytes, FSampleBytes))) /
+                     fullScale[FSampleBytes];
+    peak = std::max(peak, x);
+    sumSquares += x * x;
+  }
+  auto decibels = [](double amplitude) {
+    return amplitude > 0 ? std::max(SilentDb, float(20 * std::log10(amplitude))) : SilentDb;
+  };
+  FPeakDb = decibels(peak);
+  FRmsDb = decibels(std::sqrt(sumSquares / samples));
+  ++FLevelUpdates;
 }
 
 void TGainProcessor::DoRead(uint8_t *&buffer, uint32_t &bytes) {
@@ -214,6 +243,8 @@ void TGainProcessor::Release() {
 
 void TGainProcessor::DoClose() {
   FLevel = 0;
+  FPeakDb = SilentDb;
+  FRmsDb = SilentDb;
   if (FInput && FInUse)
     FInput->Reset();
   Release();

@@ -3,6 +3,7 @@
 #include "audio/au_input.h"
 #include "audio/event_handler.h"
 
+#include <atomic>
 #include <vector>
 
 using TGenericEvent = TAuNotifyEvent;
@@ -27,8 +28,17 @@ public:
 
   // The loudness of the newest block: 32 minus its ReplayGain title gain in dB.
   float Level() const { return FLevel; }
-  // 0 sound, 1 silence being timed, 2 skipping.
+  // 0 sound, 1 silence being timed, 2 skipping. Any thread may ask.
   uint8_t SilenceState() const { return FSilenceState; }
+  bool Skipping() const { return FSilenceState == 2; }
+  // The input level of the newest piece taken from the capture (several per block, as the
+  // capture hands them out), in dB of full scale: the highest sample and the RMS over all
+  // channels; SilentDb when there is nothing. Any thread may ask while the stage runs.
+  float PeakDb() const { return FPeakDb; }
+  float RmsDb() const { return FRmsDb; }
+  static constexpr float SilentDb = -100.0f;
+  // How many times the level was measured since the stage was opened.
+  uint32_t LevelUpdates() const { return FLevelUpdates; }
 
   // Called in the reading thread when skipping begins or ends.
   TGenericEvent OnStateChanged;
@@ -41,6 +51,7 @@ protected:
 private:
   void Refill();
   void Smooth(uint8_t *data, uint32_t bytes);
+  void MeasureInputLevel(const uint8_t *piece, uint32_t bytes);
   void Release();
 
   bool FSkipSilenceEnabled = false;
@@ -57,7 +68,11 @@ private:
   std::vector<double> FChannelA, FChannelB;
   uint32_t FReadOffset = 0;
   bool FSourceEnded = false;
-  uint8_t FSilenceState = 0;
+  std::atomic<uint8_t> FSilenceState{0};
+  std::atomic<float> FPeakDb{SilentDb};
+  std::atomic<float> FRmsDb{SilentDb};
+  std::atomic<uint32_t> FLevelUpdates{0};
+  uint32_t FPendingBytes = 0; // a sample split between two pieces, measured with the second
   uint32_t FSilenceTime = 0;
   float FLevel = 0;
   int32_t FHistory[2][8] = {};

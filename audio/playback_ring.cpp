@@ -41,6 +41,15 @@ uint32_t TPlaybackRing::FreeSpace() {
   return std::min<uint32_t>(uint32_t(frames) * FFrameBytes, FBufferBytes);
 }
 
+uint32_t TPlaybackRing::QueuedBytes() {
+  // Running dry here is the end of the sound, not an underrun: nothing is counted.
+  const long frames = FDevice->Available();
+  if (frames < 0)
+    return 0;
+  const uint64_t free = uint64_t(frames) * FFrameBytes;
+  return free >= FBufferBytes ? 0 : uint32_t(FBufferBytes - free);
+}
+
 void TPlaybackRing::WriteBytes(const uint8_t *source, uint32_t bytes) {
   // An input may hand out part of a frame; it waits here for the rest, so the device never
   // gets samples out of step.

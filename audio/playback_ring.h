@@ -22,6 +22,8 @@ public:
   // Writes `bytes` (never more than FreeSpace allowed); a trailing part of a frame is kept
   // until the rest arrives.
   void WriteBytes(const uint8_t *source, uint32_t bytes);
+  // Bytes written but not yet played; 0 when the device has run dry or cannot tell.
+  uint32_t QueuedBytes();
   // Fills the free space with `fill` bytes.
   void FillSilence(uint8_t fill);
   void PlayFromStart();

@@ -65,7 +65,7 @@ CONF
 fi
 
 # The settings as the main window holds them at design, with this demo's data source and
-# display port.
+# display port; the clips evened out to one loudness and the word without a clip synthesised.
 cat >"$demo/home/Hlasatel.ini" <<INI
 [Setup]
 KusPol=0
@@ -77,6 +77,10 @@ CipKod=
 DispCom=$demo/display
 UseDisp=1
 Termid=0
+VyrovnatHlasitost=1
+CilovaHlasitost=-18
+PlynuleSpojovani=0
+SyntezaSlov=1
 INI
 
 # What the customer display showed last; a clearing at the very end (the idle refresh after

@@ -14,7 +14,7 @@ packages=(
   libx11-dev libxi-dev libxtst-dev
   # audio
   libasound2-dev libasound2-plugins alsa-utils libmpg123-dev libmp3lame-dev
-  libreplaygain-dev libtagc0-dev
+  libreplaygain-dev libtagc0-dev libebur128-dev libespeak-ng-dev
   # test services and demo tools
   xvfb xdotool x11-xkb-utils xauth socat lame mpg123 sox espeak-ng
   python3 procps

@@ -5,7 +5,8 @@ voice and encoded with LAME.
 Every clip row without a clip gets the spoken name of its course or stock item (or its
 identifier); the numbers 0-20, "kus", "kusy", "kusu" and "jizvydano" are added when missing,
 with in-sentence "_v" variants of the small numbers and of "kus"/"kusy" (spoken a little
-faster). Clips already stored are left alone.
+faster). Clips already stored are left alone. One course's clip is left out on purpose
+(LEFT_OUT), so the demo lets the speech synthesis say that word.
 
 usage: voice_clips.py WORKDIR MARIADB-COMMAND...
 """
@@ -18,6 +19,7 @@ NUMBERS = ["nula", "jedna", "dva", "tři", "čtyři", "pět", "šest", "sedm", "
            "sedmnáct", "osmnáct", "devatenáct", "dvacet"]
 WORDS = {"kus": "kus", "kusy": "kusy", "kusu": "kusů", "jizvydano": "již vydáno"}
 VARIANTS = ["1", "2", "3", "4", "5", "kusy", "kus"]
+LEFT_OUT = "rizoto"
 
 
 def sql(mariadb, text):
@@ -64,7 +66,7 @@ def main():
 
     statements = []
     for ident, (text, speed) in sorted(clips.items()):
-        if ident in stored:
+        if ident in stored or ident in (LEFT_OUT, LEFT_OUT + "_v"):
             continue
         data = synthesise(workdir, ident, text, speed).hex()
         q = quote(ident)
@@ -72,8 +74,12 @@ def main():
                           "and (snd is null or length(snd) = 0);")
         statements.append(f"insert into tsnd (ident, snd) select {q}, x'{data}' from dual "
                           f"where not exists (select 1 from tsnd where ident = {q});")
+    made = len(statements) // 2
+    statements.append(f"update tsnd set snd = null where ident in ({quote(LEFT_OUT)}, "
+                      f"{quote(LEFT_OUT + '_v')});")
     sql(mariadb, "\n".join(statements))
-    print(f"voice: {len(clips) - len(stored)} clips synthesised, {len(stored)} kept")
+    print(f"voice: {made} clips synthesised, {len(stored)} kept, "
+          f"'{LEFT_OUT}' left out for the speech synthesis")
 
 
 if __name__ == "__main__":

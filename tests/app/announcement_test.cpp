@@ -88,6 +88,10 @@ public:
     log_ << (found ? "play " : "miss ") + ident;
     return found;
   }
+  bool SpeakMissing(const QString &word) override {
+    log_ << "speak " + word;
+    return true;
+  }
 
 private:
   Log &log_;
@@ -223,15 +227,31 @@ TEST(Announcement, RulesByTable) {
        allClips,
        shown,
        {"lock 123", "open meals 123", "open buffet 123", "unlock"}},
-      {"no clips at all: still shown, marked and waited for",
+      {"no clips at all: each plain word spoken otherwise; still shown, marked and waited for",
        QList<TableRow>{Item("gulas", "Gulas", 2)},
        QList<TableRow>{},
        {},
        shown,
-       {"lock 123", "open meals 123", "clear", "row1 Gulas 2ks", "mark meals gulas", "miss gulas_v",
-        "miss gulas", "missing gulas (Gulas, 123)", "wait 100", "miss 2_v", "miss 2",
-        "missing 2 (Gulas, 123)", "miss kusy", "missing kusy (Gulas, 123)", "wait 300",
-        "open buffet 123", "unlock"}},
+       {"lock 123",
+        "open meals 123",
+        "clear",
+        "row1 Gulas 2ks",
+        "mark meals gulas",
+        "miss gulas_v",
+        "miss gulas",
+        "missing gulas (Gulas, 123)",
+        "speak gulas",
+        "wait 100",
+        "miss 2_v",
+        "miss 2",
+        "missing 2 (Gulas, 123)",
+        "speak 2",
+        "miss kusy",
+        "missing kusy (Gulas, 123)",
+        "speak kusy",
+        "wait 300",
+        "open buffet 123",
+        "unlock"}},
       {"a mark not written stops there: the item is not spoken, row 2 says not to hand it out",
        QList<TableRow>{Item("gulas", "Gulas", 1), Item("kolac", "Kolac", 1)},
        QList<TableRow>{Item("kolac", "Kolac", 2)},
@@ -262,8 +282,8 @@ TEST(Announcement, RulesByTable) {
        allClips,
        dark,
        {"lock 123", "open meals 123", "mark meals svickova", "miss svickova_v", "miss svickova",
-        "missing svickova (Svickova, 123)", "wait 100", "play 1_v", "play kus", "wait 300",
-        "open buffet 123", "unlock"}},
+        "missing svickova (Svickova, 123)", "speak svickova", "wait 100", "play 1_v", "play kus",
+        "wait 300", "open buffet 123", "unlock"}},
       {"an empty word is silent: no clip is looked up for it",
        QList<TableRow>{Item("", "Nic", 1)},
        QList<TableRow>{},

@@ -160,7 +160,7 @@ std::vector<int> DetectTones(const std::vector<WavStream> &streams,
   return tones;
 }
 
-QByteArray TonePcm(int frequency, int milliseconds, int channels) {
+QByteArray TonePcm(int frequency, int milliseconds, int channels, int amplitude) {
   const int rate = 44100, silence = rate / 50, tone = rate * milliseconds / 1000;
   QByteArray pcm;
   auto put = [&](qint16 v) {
@@ -172,15 +172,15 @@ QByteArray TonePcm(int frequency, int milliseconds, int channels) {
   for (int i = 0; i < silence; ++i)
     put(0);
   for (int i = 0; i < tone; ++i)
-    put(qint16(12000 * std::sin(2 * M_PI * frequency * i / rate)));
+    put(qint16(amplitude * std::sin(2 * M_PI * frequency * i / rate)));
   for (int i = 0; i < silence; ++i)
     put(0);
   return pcm;
 }
 
-QByteArray ToneMp3(int frequency, int milliseconds) {
+QByteArray ToneMp3(int frequency, int milliseconds, int amplitude) {
   QTemporaryDir dir;
-  const QByteArray pcm = TonePcm(frequency, milliseconds, 1);
+  const QByteArray pcm = TonePcm(frequency, milliseconds, 1, amplitude);
   QFile raw(dir.filePath("tone.raw"));
   if (!raw.open(QIODevice::WriteOnly))
     return {};

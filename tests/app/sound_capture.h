@@ -52,8 +52,9 @@ std::vector<WavStream> SplitWavStreams(const QByteArray &data);
 std::vector<int> DetectTones(const std::vector<WavStream> &streams,
                              const std::vector<int> &candidates);
 
-// 16-bit PCM at 44.1 kHz: 20 ms silence, a sine of the frequency for the length, 20 ms silence.
-QByteArray TonePcm(int frequency, int milliseconds, int channels);
+// 16-bit PCM at 44.1 kHz: 20 ms silence, a sine of the frequency (peak `amplitude`) for the
+// length, 20 ms silence.
+QByteArray TonePcm(int frequency, int milliseconds, int channels, int amplitude = 12000);
 // An MP3 clip (LAME, 44.1 kHz mono) of 20 ms silence, a sine of the frequency for the length,
 // and 20 ms silence.
-QByteArray ToneMp3(int frequency, int milliseconds = 150);
+QByteArray ToneMp3(int frequency, int milliseconds = 150, int amplitude = 12000);

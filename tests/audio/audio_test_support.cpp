@@ -135,18 +135,6 @@ QByteArray ReadAll(TAuInput &input, uint32_t request, bool close) {
   return all;
 }
 
-bool WaitFor(const std::function<bool()> &done, int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > ms)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 MemoryInput::MemoryInput(QByteArray data, uint32_t bits, uint32_t channels, uint32_t rate,
                          bool endless)
     : FData(std::move(data)), FBits(bits), FChannelsCount(channels), FRate(rate),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/au_input.h"
+#include "common/test_support.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,9 +41,6 @@ double BestCorrelation(const std::vector<int16_t> &expected, const std::vector<i
 // Opens the input and reads it to its end in requests of `request` bytes; closes it unless told
 // not to. The end must come with a null buffer.
 QByteArray ReadAll(TAuInput &input, uint32_t request = 3000, bool close = true);
-
-// Pumps the Qt event loop until `done` holds or `ms` have passed; returns `done()`.
-bool WaitFor(const std::function<bool()> &done, int ms = 10000);
 
 // A streamed source over bytes in memory, in a given format; `endless` repeats the bytes and
 // never ends (TotalBytes -1).

@@ -271,7 +271,7 @@ TEST(ScriptedPlayback, UnderrunIsCountedFilledWithSilenceAndPlaybackResumes) {
   EXPECT_EQ(out.Underruns(), 1u);
   EXPECT_EQ(script.recovers, 1);
   EXPECT_GE(script.starts, 2) << "playback resumed after the underrun";
-  EXPECT_TRUE(WaitFor([&] { return underruns == 1; }));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return underruns == 1; }));
   // Every sample arrives, in order, with silence where the ring was refilled.
   QByteArray audible = script.played;
   audible.replace(QByteArray(2, '\0'), QByteArray());
@@ -321,7 +321,7 @@ TEST(ScriptedPlayback, StallInAWorkerRunReachesOnThreadException) {
   };
   out.OnDone = [&](QObject *) { ++done; };
   out.Start();
-  ASSERT_TRUE(WaitFor([&] { return done == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return done == 1; }));
   EXPECT_EQ(failures, 1);
   EXPECT_TRUE(onGui);
   EXPECT_EQ(out.ErrorText(), "Audio output error");
@@ -361,5 +361,100 @@ TEST(ScriptedPlayback, DeviceFailuresKeepTheSystemsTextsAndCloseTheInput) {
     script.createResult = script.bufferResult = 0;
     out.SetDeviceNumber(0);
     EXPECT_NO_THROW(out.RunBlocking());
+  }
+}
+
+namespace {
+
+// A device that plays in step with the application clock: what it holds drains at its rate
+// while the output sleeps. It keeps what it was given and what it still held when stopped.
+class PacedDevice : public PlaybackDevice {
+public:
+  struct Log {
+    QByteArray written;
+    long queuedAtStop = -1;
+  };
+  explicit PacedDevice(Log &log) : log_(log) {}
+  int Create(const QString &) override { return 0; }
+  int CreateBuffer(const TPcmFormat &format, uint32_t &frames) override {
+    format_ = format;
+    buffer_ = frames;
+    return 0;
+  }
+  long Available() override { return long(buffer_) - Queued(); }
+  long Write(const void *data, long frames) override {
+    Queued();
+    frames = std::min(frames, long(buffer_) - queued_);
+    log_.written.append(static_cast<const char *>(data),
+                        frames * format_.Channels * format_.Bits / 8);
+    queued_ += frames;
+    return frames;
+  }
+  int Start() override {
+    playing_ = true;
+    since_ = GetTickCount();
+    return 0;
+  }
+  int Stop() override {
+    log_.queuedAtStop = Queued();
+    playing_ = false;
+    queued_ = 0;
+    return 0;
+  }
+  int Recover(int) override { return 0; }
+
+private:
+  long Queued() {
+    if (playing_) {
+      const uint32_t now = GetTickCount();
+      queued_ = std::max(0L, queued_ - long(uint64_t(now - since_) * format_.Rate / 1000));
+      since_ = now;
+    }
+    return queued_;
+  }
+  Log &log_;
+  TPcmFormat format_;
+  uint32_t buffer_ = 0;
+  long queued_ = 0;
+  bool playing_ = false;
+  uint32_t since_ = 0;
+};
+
+} // namespace
+
+TEST(ScriptedPlayback, GaplessEndWritesNoSilenceAndStopsOnceAllIsPlayed) {
+  struct Case {
+    bool gapless;
+    int clipFrames;
+  };
+  // Clips shorter and longer than the 100 ms ring.
+  const Case cases[] = {{false, 2000}, {false, 20000}, {true, 2000}, {true, 20000}};
+  ManualClock clock;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gapless << " " << c.clipFrames);
+    PacedDevice::Log log;
+    const QByteArray clip = Ramp16(c.clipFrames, 2);
+    MemoryInput input(clip, 16, 2, 44100);
+    input.chunk = 1000; // short pieces, so the last read of a step comes up short
+    TDXAudioOut out;
+    out.UseDevices([&log] { return std::make_unique<PacedDevice>(log); }, {"paced"});
+    out.SetInput(&input);
+    out.SetPrefetchData(false);
+    out.SetGapless(c.gapless);
+    const uint32_t start = GetTickCount();
+    out.RunBlocking();
+    const uint32_t took = GetTickCount() - start;
+    ASSERT_TRUE(log.written.startsWith(clip));
+    const int silentFrames = int(log.written.size() - clip.size()) / 4;
+    const int clipMs = c.clipFrames * 1000 / 44100;
+    if (c.gapless) {
+      EXPECT_EQ(silentFrames, 0);
+      // Stopped once the device had played everything, and not much later.
+      EXPECT_EQ(log.queuedAtStop, 0);
+      EXPECT_LE(took, uint32_t(clipMs + 5 + 33));
+    } else {
+      EXPECT_GE(silentFrames, 4410) << "a ring of silence after the clip";
+      EXPECT_GE(took, 100u) << "a ring's play time drained after the end";
+    }
   }
 }

@@ -187,7 +187,7 @@ TEST(AuOutput, StartRunsInTheWorkerAndReportsDoneOnTheGuiThread) {
   events.Attach(out);
   out.SetInput(&input);
   out.Start();
-  ASSERT_TRUE(WaitFor([&] { return events.done == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return events.done == 1; }));
   EXPECT_EQ(out.received, Ramp(20000));
   EXPECT_GT(events.progress, 0);
   EXPECT_FALSE(events.offGuiThread);
@@ -201,7 +201,7 @@ TEST(AuOutput, StartWhileRunningIsBusyAndTheRunGoesOn) {
   out.SetInput(&input);
   out.stepDelayMs = 2;
   out.Start();
-  ASSERT_TRUE(WaitFor([&] { return out.steps > 2; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return out.steps > 2; }));
   try {
     out.Start();
     FAIL() << "second start accepted";
@@ -228,7 +228,7 @@ TEST(AuOutput, StartWithoutInputFailsAndALaterStartWorks) {
   MemoryInput input(Ramp(100), 8, 1, 8000);
   out.SetInput(&input);
   out.Start();
-  ASSERT_TRUE(WaitFor([&] { return events.done == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return events.done == 1; }));
   EXPECT_EQ(out.received, Ramp(100));
 }
 
@@ -241,7 +241,7 @@ TEST(AuOutput, StopOnAnIdleOutputReturnsAndStartStillWorks) {
   out.Stop(false);
   out.Stop(false);
   out.Start();
-  ASSERT_TRUE(WaitFor([&] { return events.done == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return events.done == 1; }));
   EXPECT_EQ(out.received, Ramp(300));
 }
 
@@ -258,7 +258,7 @@ TEST(AuOutput, SyncStopDuringARunWaitsForTheEndAndSkipsOnDone) {
   EXPECT_EQ(out.ends, 1);
   EXPECT_TRUE(out.inputClosedAtEnd);
   EXPECT_FALSE(out.Running());
-  WaitFor([] { return false; }, 300);
+  ProcessEventsUntil([] { return false; }, 300);
   EXPECT_EQ(events.done, 0);
 }
 
@@ -277,7 +277,7 @@ TEST(AuOutput, AsyncStopReturnsAtOnceAndOnDoneFollowsOnTheGuiThread) {
   out.stepDelayMs = 5;
   out.Start();
   out.Stop(true);
-  ASSERT_TRUE(WaitFor([&] { return events.done == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return events.done == 1; }));
   EXPECT_TRUE(idleAtDone);
   EXPECT_FALSE(events.offGuiThread);
   EXPECT_EQ(out.ends, 1);
@@ -300,7 +300,7 @@ TEST(AuOutput, StopFromTheWorkerItselfIsRefused) {
   out.OnDone = [&](QObject *) { ++done; };
   out.SetInput(&input);
   out.Start();
-  ASSERT_TRUE(WaitFor([&] { return done == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return done == 1; }));
   EXPECT_TRUE(refused);
   EXPECT_EQ(message, "You are trying to stop this thread from the thread itself!");
 }
@@ -313,7 +313,7 @@ TEST(AuOutput, FailingWorkerRunKeepsTheMessageAndCanStartAgain) {
   out.SetInput(&input);
   out.failBegin = true;
   out.Start();
-  ASSERT_TRUE(WaitFor([&] { return events.done == 1 && events.exceptions == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return events.done == 1 && events.exceptions == 1; }));
   EXPECT_EQ(out.ErrorText(), "device gone");
   EXPECT_EQ(out.ends, 1);
   EXPECT_FALSE(input.InUse());
@@ -321,7 +321,7 @@ TEST(AuOutput, FailingWorkerRunKeepsTheMessageAndCanStartAgain) {
   out.failBegin = false;
   out.Start();
   EXPECT_TRUE(out.ErrorText().isEmpty());
-  ASSERT_TRUE(WaitFor([&] { return events.done == 2; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return events.done == 2; }));
   EXPECT_EQ(out.received, Ramp(2000));
 }
 
@@ -356,7 +356,7 @@ TEST(AuOutput, DestroyingAnOutputMidRunEndsItCleanly) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   out.reset();
   EXPECT_FALSE(input.InUse());
-  WaitFor([] { return false; }, 200);
+  ProcessEventsUntil([] { return false; }, 200);
 }
 
 TEST(EventHandler, SleepsWhileNothingIsPostedAndStillDeliversAtOnce) {
@@ -372,6 +372,6 @@ TEST(EventHandler, SleepsWhileNothingIsPostedAndStillDeliversAtOnce) {
   EXPECT_LE(VoluntarySwitches(QStringLiteral("hlasatel-events")) - before, 1);
 
   out.Start();
-  EXPECT_TRUE(WaitFor([&] { return events.done == 1; }));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return events.done == 1; }));
   EXPECT_EQ(out.received, Ramp(2000));
 }

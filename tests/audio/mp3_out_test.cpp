@@ -162,7 +162,7 @@ TEST_P(Mp3Failure, IsKeptAndLoggedNotShownAndTheNextRunRecords) {
   out.SetInput(&bad);
   out.SetFileName(c.file.isEmpty() ? QString() : dir.filePath(c.file));
   out.Start();
-  ASSERT_TRUE(WaitFor([&] { return !out.Running(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !out.Running(); }));
   out.Stop(false);
   if (c.message.isEmpty())
     EXPECT_FALSE(out.ErrorText().isEmpty());
@@ -183,7 +183,7 @@ TEST_P(Mp3Failure, IsKeptAndLoggedNotShownAndTheNextRunRecords) {
   out.SetInput(&good);
   out.SetFileName(dir.filePath("next.mp3"));
   out.Start();
-  ASSERT_TRUE(WaitFor([&] { return !out.Running(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !out.Running(); }));
   EXPECT_EQ(out.ErrorText(), QString());
   EXPECT_EQ(ReadFileBytes(out.FileName()).right(128), EmptyId3v1Block());
 }

@@ -44,7 +44,8 @@ TEST(Recording, CapturedTonesAreKeptAndTheLongSilenceBetweenShrinks) {
   r.out.SetFileName(dir.filePath("voice.mp3"));
   r.out.Start();
   // Skipping begins, ends at the second tone, and begins again after it.
-  ASSERT_TRUE(WaitFor([&] { return r.changes >= 3; }, 30000)) << r.out.ErrorText().toStdString();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return r.changes >= 3; }, 30000))
+      << r.out.ErrorText().toStdString();
   r.out.Stop(false);
   EXPECT_FALSE(r.out.Running());
   EXPECT_EQ(r.out.ErrorText(), QString());
@@ -93,7 +94,7 @@ TEST(Recording, StopWhileSkippingReturnsPromptlyAndServesTheWorkersGuiCalls) {
   for (int run = 0; run < 2; ++run) {
     r.changes = 0;
     r.out.Start();
-    ASSERT_TRUE(WaitFor([&] { return r.changes >= 1; }, 20000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return r.changes >= 1; }, 20000));
     QElapsedTimer timer;
     timer.start();
     r.out.Stop(false);
@@ -113,7 +114,7 @@ TEST(Recording, ACaptureFailureEndsTheRunQuietlyAndTheNextStartRecords) {
   r.ai.SetInChannels(4);
   r.out.SetFileName(dir.filePath("voice.mp3"));
   r.out.Start();
-  ASSERT_TRUE(WaitFor([&] { return !r.out.Running(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !r.out.Running(); }));
   r.out.Stop(false);
   EXPECT_EQ(r.out.ErrorText(), "Only mono or stereo soures are supported.");
   EXPECT_TRUE(boxes.boxes.empty());
@@ -122,7 +123,7 @@ TEST(Recording, ACaptureFailureEndsTheRunQuietlyAndTheNextStartRecords) {
 
   r.ai.SetInChannels(2);
   r.out.Start();
-  ASSERT_TRUE(WaitFor([&] { return r.changes >= 1; }, 20000));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return r.changes >= 1; }, 20000));
   r.out.Stop(false);
   EXPECT_EQ(r.out.ErrorText(), QString());
   EXPECT_EQ(LoudStretches(DecodeMp3(r.out.FileName())).size(), 1u);
@@ -176,7 +177,8 @@ TEST_P(RecordingStop, DoesNotWaitForSoundNotYetCaptured) {
                   {"scripted"});
   r.out.SetFileName(dir.filePath("voice.mp3"));
   r.out.Start();
-  ASSERT_TRUE(WaitFor([&] { return waiting.load(); }, 20000)) << r.out.ErrorText().toStdString();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return waiting.load(); }, 20000))
+      << r.out.ErrorText().toStdString();
   EXPECT_EQ(r.stage.SilenceState() == 2, c.skipping);
 
   QElapsedTimer timer;
@@ -199,3 +201,29 @@ INSTANTIATE_TEST_SUITE_P(Recording, RecordingStop,
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+TEST(Recording, InputLevelFollowsTheCaptureAndSilenceShowsAsSkipping) {
+  QTemporaryDir dir;
+  // A sine 6 dB below full scale: its RMS is 9 dB below.
+  WriteCaptureSource(SoxTone(dir.path(), 440, 1.0) + Silence(2.0));
+  Recorder r;
+  r.out.SetFileName(dir.filePath("level.mp3"));
+  r.out.Start();
+  float loudestPeak = TGainProcessor::SilentDb, loudestRms = TGainProcessor::SilentDb;
+  ASSERT_TRUE(ProcessEventsUntil(
+      [&] {
+        loudestPeak = std::max(loudestPeak, r.stage.PeakDb());
+        loudestRms = std::max(loudestRms, r.stage.RmsDb());
+        return r.stage.Skipping();
+      },
+      30000))
+      << r.out.ErrorText().toStdString();
+  EXPECT_NEAR(loudestPeak, -6, 0.5);
+  EXPECT_NEAR(loudestRms, -9, 0.5);
+  // While skipping, the capture delivers digital silence.
+  EXPECT_EQ(r.stage.PeakDb(), TGainProcessor::SilentDb);
+  // Measured as the capture hands out pieces, often enough for a meter.
+  const double seconds = double(r.ai.BytesDelivered()) / (44100 * 4);
+  EXPECT_GE(r.stage.LevelUpdates() / seconds, 10.0);
+  r.out.Stop(false);
+}

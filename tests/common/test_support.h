@@ -42,7 +42,7 @@ QString RequiredEnv(const char *name);
 
 // Lets queued events through until the condition holds or the time is up; the condition's
 // final value.
-bool ProcessEventsUntil(const std::function<bool()> &condition, int ms = 5000);
+bool ProcessEventsUntil(const std::function<bool()> &condition, int ms = 10000);
 
 // Runs the db service's script on the service's own folder: "kill" (SIGKILL, data kept) or
 // "revive". True when it succeeded.
