@@ -57,11 +57,6 @@ void ReadAll(TDataFile &file, const std::vector<std::pair<QString, QString>> &na
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  EnsureCoreApplication();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
   const QString path = ScratchFolder() + QStringLiteral("/records.dat");

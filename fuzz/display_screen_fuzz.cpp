@@ -2,11 +2,6 @@
 #include "fuzz/fuzz_input.h"
 #include "tools/display_screen.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  EnsureCoreApplication();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzInput input(data, size);
   const int cols = 1 + input.byte() % 40;

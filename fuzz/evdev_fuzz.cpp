@@ -26,11 +26,6 @@ int PressesIn(const QByteArray &stream) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  EnsureCoreApplication();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 60000)
     return -1; // more than a pipe holds before its reader must run

@@ -21,13 +21,9 @@ FilterState WithIds() {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  EnsureCoreApplication();
-  QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  // Dates of the selection string are written in the canteen's locale.
+  QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
   FuzzInput input(data, size);
   const QString commaText = input.text();
   const QString selection = FuzzInput::fromBytes(input.rest());

@@ -4,11 +4,6 @@
 #include "data/format.h"
 #include "fuzz/fuzz_input.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  EnsureCoreApplication();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzInput input(data, size);
   const QString format = input.text();

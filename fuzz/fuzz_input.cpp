@@ -40,13 +40,12 @@ QByteArray FuzzInput::rest() {
 
 QString FuzzInput::fromBytes(const QByteArray &bytes) { return fromCp1250(bytes); }
 
-void EnsureCoreApplication() {
-  if (QCoreApplication::instance())
-    return;
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   static int argc = 1;
   static char name[] = "fuzz";
   static char *argv[] = {name, nullptr};
   new QCoreApplication(argc, argv);
+  return 0;
 }
 
 void Require(bool condition, const char *what) {

@@ -37,5 +37,5 @@ void Require(bool condition, const char *what);
 // A folder for the files a target works on, on tmpfs when there is one; made once per run.
 QString ScratchFolder();
 
-// The Qt application object some code needs (locale, event types, timers); created once.
-void EnsureCoreApplication();
+// Every target runs with a Qt application object (locale, event types, timers): this file's
+// LLVMFuzzerInitialize creates it once, before the first input.

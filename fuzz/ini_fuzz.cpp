@@ -35,11 +35,6 @@ bool Same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInse
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  EnsureCoreApplication();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzInput input(data, size);
   const QString section = Representable(input.text());

@@ -14,11 +14,6 @@ constexpr qint64 kMaxPcmPerInputByte = 4096;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  EnsureCoreApplication();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QBuffer stream;
   stream.setData(reinterpret_cast<const char *>(data), qsizetype(size));

@@ -21,11 +21,6 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  EnsureCoreApplication();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzInput input(data, size);
   PhraseTemplates templates;

@@ -34,18 +34,12 @@ const TKonfCtecky *StartingLine(const std::vector<TKonfCtecky> &lines, QChar c) 
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  EnsureCoreApplication();
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static FuzzClock clock;
   SetAppClock(&clock);
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzInput input(data, size);
   TcpKlavesnice klav;
   klav.setConfCtecka(input.textBlock());
-  auto &clock = static_cast<FuzzClock &>(AppClock());
 
   const TKonfCtecky *line = nullptr; // the line of the read in progress
   bool running = false;
