@@ -27,7 +27,7 @@ std::vector<std::pair<QString, QString>> List(const QByteArray &file) {
     if (qFromLittleEndian<qint32>(bytes) != TDataFile::kSignature || length < 0)
       break;
     names.emplace_back(NameAt(header, 4), NameAt(header, 40));
-    pos += TDataFile::kHeaderSize + length;
+    pos += qint64(TDataFile::kHeaderSize) + length;
   }
   return names;
 }
