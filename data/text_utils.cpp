@@ -96,8 +96,9 @@ QString FillFromRecord(const RecordSource *record, const QString &templ) {
   }
 
   // A value that holds its own placeholder, met again later in the template, doubles the
-  // result at every meeting; a real phrase is a few words, so stop filling far beyond that.
-  constexpr qsizetype kMaxFilledLength = 65536;
+  // result at every meeting; a phrase or a display line is a few words, so stop filling far
+  // beyond that.
+  constexpr qsizetype kMaxFilledLength = 8192;
   QString result = templ;
   for (const QString &name : names) {
     if (result.size() > kMaxFilledLength)

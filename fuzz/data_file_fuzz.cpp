@@ -16,7 +16,9 @@ QString NameAt(const QByteArray &header, int offset) {
   return fromCp1250(field.left(field.indexOf('\0') < 0 ? field.size() : field.indexOf('\0')));
 }
 
-// The section and value names of the records up to the first damaged header.
+// The section and value names of the records up to the first damaged header, walked
+// independently of the reader: header = signature, section name at 4, value name at 40,
+// data length at 76.
 std::vector<std::pair<QString, QString>> List(const QByteArray &file) {
   std::vector<std::pair<QString, QString>> names;
   for (qint64 pos = 0; pos + TDataFile::kHeaderSize <= file.size();) {
