@@ -11,7 +11,9 @@ bool needsQuotes(const QString &entry) {
   return false;
 }
 
-bool isBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= ' '; }
+// NUL included: it separates like any other control character (an entry reading stops at it,
+// so the reading would not move on otherwise).
+bool isBlank(QChar c) { return c.unicode() <= ' '; }
 
 int nameEnd(const QString &entry) { return entry.indexOf(QLatin1Char('=')); }
 

@@ -113,8 +113,14 @@ QString FillFromRecord(const RecordSource *record, const QString &templ) {
     work.remove(0, close + 1);
   }
 
+  // A value that holds its own placeholder, met again later in the template, doubles the
+  // result at every meeting; a phrase or a display line is a few words, so stop filling far
+  // beyond that.
+  constexpr qsizetype kMaxFilledLength = 8192;
   QString result = templ;
   for (const QString &name : names) {
+    if (result.size() > kMaxFilledLength)
+      break;
     const QString placeholder = u'#' + name + u'#';
     const std::optional<QString> value = record ? record->fieldText(name) : std::nullopt;
     if (value)

@@ -174,8 +174,8 @@ bool IniFile::ReadBool(const QString &section, const QString &key, bool defaultV
 
 void IniFile::WriteString(const QString &section, const QString &key, const QString &value) {
   if (key.isEmpty() || key.contains(u'=') || holdsLineBreak(key) || holdsLineBreak(section) ||
-      section.contains(u']') || key.startsWith(u'[') || key.startsWith(u';') ||
-      trimBlanks(key) != key)
+      section.contains(u']') || trimBlanks(section) != section || key.startsWith(u'[') ||
+      key.startsWith(u';') || trimBlanks(key) != key)
     throw EFileError(QStringLiteral("Cannot write key \"%1\" of section \"%2\" to file \"%3\": "
                                     "the name cannot be stored in an INI file.")
                          .arg(key, section, fileName_));

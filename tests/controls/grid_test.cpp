@@ -128,6 +128,12 @@ TEST(CommaText, RoundTripsAndReadsLikeTheStoredForms) {
   EXPECT_EQ(FromCommaText(QStringLiteral("a b, \"c \"\"d\"\"\",e,")),
             QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c \"d\""),
                          QStringLiteral("e"), QString()}));
+  // A NUL (from a damaged settings file) separates like a blank, and is kept within quotes.
+  const QString nul(QChar(0));
+  EXPECT_EQ(FromCommaText(QStringLiteral("a") + nul + QStringLiteral("b,") + nul + "c" + nul),
+            QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+  EXPECT_EQ(FromCommaText(ToCommaText({QStringLiteral("x") + nul})),
+            QStringList({QStringLiteral("x") + nul}));
 }
 
 TEST(DataGrid, TitleDoubleClickSizesTheColumnAndDoesNotSort) {

@@ -51,6 +51,14 @@ TEST(FillFromRecord, ReplacesFieldsAndLeavesTheRest) {
   EXPECT_EQ(FillFromRecord(nullptr, "#ident# #$E#"), "#ident# \r\n");
 }
 
+TEST(FillFromRecord, AValueHoldingItsOwnPlaceholderDoesNotGrowWithoutEnd) {
+  // Every further "#x#" of the template fills the result again and doubles it.
+  const FakeRow row({{"x", "#x##x#"}});
+  const QString filled = FillFromRecord(&row, QStringLiteral("#x#").repeated(16));
+  EXPECT_LT(filled.size(), 1000000);
+  EXPECT_TRUE(filled.startsWith(QStringLiteral("#x##x#")));
+}
+
 TEST(SplitToList, SplitsAtTheDelimiter) {
   struct Case {
     const char *text;

@@ -144,18 +144,25 @@ TEST_F(IniFileTest, RefusesWhatALineCannotHold) {
   writeBytes(path, "[Setup]\nKeep=1\n");
   IniFile ini(path);
   struct Case {
+    const char *section;
     const char *key;
     const char *value;
   };
-  const Case cases[] = {{"SQLF", "two\nlines"},
-                        {"SQLF", "cr\ronly"},
-                        {"a=b", "v"},
-                        {"", "v"},
-                        {"[x", "v"},
-                        {";x", "v"},
-                        {" padded", "v"}};
+  const Case cases[] = {{"Setup", "SQLF", "two\nlines"},
+                        {"Setup", "SQLF", "cr\ronly"},
+                        {"Setup", "a=b", "v"},
+                        {"Setup", "", "v"},
+                        {"Setup", "[x", "v"},
+                        {"Setup", ";x", "v"},
+                        {"Setup", " padded", "v"},
+                        {"Set]up", "K", "v"},
+                        {"Set\nup", "K", "v"},
+                        // A section line is read trimmed: these would never read back.
+                        {"Setup ", "K", "v"},
+                        {"\tSetup", "K", "v"}};
   for (const Case &c : cases)
-    EXPECT_THROW(ini.WriteString("Setup", c.key, c.value), EFileError) << c.key;
+    EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), EFileError)
+        << c.section << "/" << c.key;
   EXPECT_EQ(readBytes(path), "[Setup]\nKeep=1\n");
 }
 
