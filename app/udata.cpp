@@ -111,6 +111,11 @@ void Tdat::CreateComponents() {
                {"Filt", tv_Text, QString()},
                {"SQLF", tv_Text, QString()},
                {"ReaderDevice", tv_Text, QString()},
+               // Seconds the database may take to connect and for each read or write; a slow
+               // link may need more.
+               {"DbTimeout", tv_Value, ConnectionTimeouts{}.readSeconds},
+               // Seconds in which a chip read again at this terminal is not announced again.
+               {"RepeatWindow", tv_Value, 3},
                // Playback: clips evened out to a target loudness (LUFS), joined without gaps,
                // missing words spoken by the synthesiser.
                {"VyrovnatHlasitost", tv_Checked, false},
@@ -125,11 +130,6 @@ void Tdat::CreateComponents() {
     item->setVCLType(entry.type);
     item->setValue(entry.byDefault);
   }
-  // Seconds the database may take to connect and for each read or write; a slow link may
-  // need more.
-  nast.ItemByValueName(QStringLiteral("DbTimeout"))->setValue(ConnectionTimeouts{}.readSeconds);
-  // Seconds in which a chip read again at this terminal is not announced again.
-  nast.ItemByValueName(QStringLiteral("RepeatWindow"))->setValue(3);
   nast.OnNasAfterLoadConf = [this](QObject *) { nastNasAfterLoadConf(); };
 
   displ.SetPort(QStringLiteral("COM1"));

@@ -21,6 +21,7 @@ protected:
     for (const char *item : {"Format", "VydFormat"})
       dat.nast.ItemByValueName(item)->setAsString(phrase);
     capture->clear();
+    clock.advance(3000); // past the repeat window of the previous read
     dat.Announce(CanteenWorld::chipB);
     return SplitWavStreams(capture->received());
   }
@@ -174,6 +175,7 @@ TEST_F(SoundOptionsTest, WordWithoutAClipIsSpokenBySynthesisOnlyWhenItIsOn) {
     SCOPED_TRACE(synthesis);
     dat.nast.ItemByValueName("SyntezaSlov")->setAsBoolean(synthesis);
     const std::vector<WavStream> streams = AnnounceChipB(dat, "#ident# dobrou #pocet# $ks");
+    ASSERT_FALSE(streams.empty());
     EXPECT_EQ(
         CanteenWorld::IdentsOf(DetectTones({streams.front()}, CanteenWorld::ToneFrequencies())),
         QStringList{"gulas"});
