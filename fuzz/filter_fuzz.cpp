@@ -22,7 +22,7 @@ FilterState WithIds() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  // Dates of the selection string are written in the canteen's locale.
+  // Old selection strings hold dates in the canteen's locale.
   QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
   FuzzInput input(data, size);
   const QString commaText = input.text();
@@ -36,11 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   SetCheckedIds(box, commaText);
   Require(box.marks.size() == box.ids.size(), "marks and ids out of step");
 
-  try {
-    state.RestoreSelection(selection);
-  } catch (const EConvertError &) {
-    // a date that does not read; what came before it is restored
-  }
+  state.RestoreSelection(selection); // a date that does not read is skipped, not thrown
   (void)CountsCondition(state);
   const QString written = state.SelectionString();
   FilterState again = WithIds();
