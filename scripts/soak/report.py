@@ -2,7 +2,9 @@
 """report.py SOAK-DIR TERMINALS MINUTES: the figures of a soak run (scripts/soak.sh) and its
 verdict. Each item line a display showed (row 1, "<name> <n>ks", "VYD " before an item handed
 out before) belongs to the chip read last before it on that terminal; a line without "VYD "
-announces the item as handed out now. For every chip read, the database says how many items
+announces the item as handed out now, unless the display's row 2 said "CHYBA - NEVYDAVAT"
+right after it (its mark failed: the item is not spoken and not to be handed out). For every
+chip read, the database says how many items
 it has and how many are marked:
   doubled  items announced as handed out now more often than the chip has items
   lost     items announced as handed out now that are not marked
@@ -17,6 +19,7 @@ import sys
 
 ITEM_LINE = re.compile(r"-?\d+ks$")
 ROW1 = b"\x1b\x6c\x01\x01\x18"
+REFUSED = "CHYBA - NEVYDAVAT".encode("cp1250")
 RSS_GROWTH_MB = 5
 LOG_LIMIT_KB = 10 * 1024
 
@@ -34,9 +37,11 @@ def display_lines(folder):
         while end < len(data) and data[end] >= 0x20:
             end += 1
         text = data[start:end].decode("cp1250", "replace").rstrip()
-        if ITEM_LINE.search(text):
+        following = data.find(ROW1, end)
+        refused = REFUSED in data[end:following if following >= 0 else len(data)]
+        if ITEM_LINE.search(text) and not refused:
             lines.append((pos, text))
-        pos = data.find(ROW1, end)
+        pos = following
     return lines
 
 
