@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -45,7 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Require(reader.readFrom(fds[0], onKey) == EvdevStream::Result::More, "a stream ended early");
   }
   close(fds[1]);
-  Require(reader.readFrom(fds[0], onKey) == EvdevStream::Result::Closed, "no end of stream");
+  errno = 0;
+  const auto end = reader.readFrom(fds[0], onKey);
+  if (end != EvdevStream::Result::Closed) {
+    // Seen once in 1.6 million runs and not again with the same input: say what came instead.
+    const std::string what = std::string("no end of stream but ") +
+                             (end == EvdevStream::Result::More ? "more" : "a failure") +
+                             ", errno " + std::to_string(errno) + " (" + std::strerror(errno) + ")";
+    Require(false, what.c_str());
+  }
   close(fds[0]);
   Require(presses == PressesIn(stream), "presses lost or doubled");
   return 0;
