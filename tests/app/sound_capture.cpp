@@ -71,11 +71,12 @@ void SoundCapture::drain() {
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, 50) <= 0)
       continue;
+    // Read under the lock: received() finds the pipe empty once a read has taken the last
+    // bytes, and must then find them appended, however long this thread was preempted.
+    std::lock_guard lock(mutex_);
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n > 0) {
-      std::lock_guard lock(mutex_);
+    if (n > 0)
       data_.append(buffer, n);
-    }
   }
 }
 
