@@ -9,7 +9,8 @@
 #   scripts/soak.sh [minutes]           default 5 minutes; then the INI kill test, 1,000 rounds
 #   scripts/soak.sh --ini-only [rounds] only the INI kill test
 # Environment: SOAK_INI_ROUNDS (default 1000, 0 skips the kill test), SOAK_DIR (default
-# build/soak), SOAK_DINERS (default 400). Exit status 1 when a check fails.
+# build/soak), SOAK_DINERS (default 40 a minute, at least 400: new chips for the whole run).
+# Exit status 1 when a check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -44,6 +45,7 @@ if ((minutes == 0)); then
 fi
 
 seconds=$((minutes * 60))
+diners=${SOAK_DINERS:-$((minutes > 10 ? minutes * 40 : 400))}
 terminals=8
 bash scripts/soak/stop.sh "$soak"
 rm -rf "${soak:?}"/t* "$soak"/*.log
@@ -51,7 +53,7 @@ trap 'bash scripts/soak/stop.sh "$soak"' EXIT
 trap 'exit 130' INT TERM
 
 echo "soak: starting a database with a generated canteen"
-HLASATEL_DB_DSN_NAME=hlasatel_soak HLASATEL_DB_DINERS=${SOAK_DINERS:-400} \
+HLASATEL_DB_DSN_NAME=hlasatel_soak HLASATEL_DB_DINERS=$diners \
   bash scripts/services/db.sh demo "$soak/services" >/dev/null
 set -a
 # shellcheck disable=SC1091

@@ -50,11 +50,13 @@ terminal() {
       read_chip "$t" "$code"
       continue
     fi
-    if ((${#earlier[@]} > 0 && RANDOM % 5 == 0)); then
+    code=${mine[n]:-}
+    if [ -z "$code" ] || ((${#earlier[@]} > 0 && RANDOM % 5 == 0)); then
+      # Once its own chips are used up, the terminal serves diners who come back until the
+      # run's time is over: the run lasts as long as it was asked to.
+      ((${#earlier[@]} > 0)) || break
       code=${earlier[RANDOM % ${#earlier[@]}]}
     else
-      code=${mine[n]:-}
-      [ -n "$code" ] || break
       n=$((n + 1))
       earlier+=("$code")
     fi
