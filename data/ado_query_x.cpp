@@ -118,12 +118,12 @@ void TADOQueryX::logError() {
       QueryLogRecord(name_, QDateTime::currentDateTime(), execTime_, errMsg_, sqlText, rows));
 }
 
-void TADOQueryX::OpenLogged() {
+void TADOQueryX::runLogged(const std::function<void()> &run) {
   execTime_ = 0;
   errMsg_.clear();
   const uint32_t start = GetTickCount();
   try {
-    Open();
+    run();
     execTime_ = GetTickCount() - start;
     EndFailureRun(logFileName());
   } catch (const Error &error) {
@@ -133,20 +133,13 @@ void TADOQueryX::OpenLogged() {
   }
 }
 
+void TADOQueryX::OpenLogged() {
+  runLogged([this] { Open(); });
+}
+
 int TADOQueryX::ExecLogged() {
-  execTime_ = 0;
-  errMsg_.clear();
   int result = -1;
-  const uint32_t start = GetTickCount();
-  try {
-    result = int(ExecSQL());
-    execTime_ = GetTickCount() - start;
-    EndFailureRun(logFileName());
-  } catch (const Error &error) {
-    errMsg_ = error.message();
-    logError();
-    ShowMsg(errMsg_, mkError);
-  }
+  runLogged([&] { result = int(ExecSQL()); });
   return result;
 }
 

@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TADOQueryX;
@@ -132,6 +133,8 @@ private:
   TADOConnectionX &activeConnection();
   QString logFileName() const;
   void logError();
+  // Runs a database call timed and logged: its error is logged and shown, never thrown.
+  void runLogged(const std::function<void()> &run);
 };
 
 // The class of the data module's queries qVoice, qWorkx and qPocty; behaves as TADOQueryX.
