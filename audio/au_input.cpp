@@ -70,6 +70,17 @@ uint32_t ReadFull(TAuInput *input, void *destination, uint32_t count, bool &ende
   return copied;
 }
 
+void ForEachPiece(TAuInput &input, uint32_t pieceBytes, const TPieceReceived &received) {
+  for (;;) {
+    uint8_t *buffer = nullptr;
+    uint32_t bytes = pieceBytes;
+    input.Read(buffer, bytes);
+    if (bytes == 0)
+      return;
+    received(buffer, bytes);
+  }
+}
+
 TAuStreamedInput::TAuStreamedInput(QObject *owner) : TAuInput(owner) { FCanSeek = true; }
 
 void TAuStreamedInput::AttachStream(QIODevice *stream) {

@@ -75,6 +75,10 @@ using TPieceReceived = std::function<void(const uint8_t *piece, uint32_t bytes)>
 uint32_t ReadFull(TAuInput *input, void *destination, uint32_t count, bool &ended,
                   const TPieceReceived &received = {});
 
+// Calls Read, asking for at most `pieceBytes` each time, until the input ends; each piece goes
+// to `received` while the input still owns it.
+void ForEachPiece(TAuInput &input, uint32_t pieceBytes, const TPieceReceived &received);
+
 // A source reading a stream: a file or a caller's stream (not owned), a frame range, looping.
 class TAuStreamedInput : public TAuInput {
 public:

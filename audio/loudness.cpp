@@ -60,14 +60,9 @@ double MeasureLoudness(TAuInput &input) {
   TLoudnessMeter meter(channels, rate);
   // Pieces need not end on a whole sample: gather the bytes first.
   std::vector<uint8_t> bytesRead;
-  for (;;) {
-    uint8_t *buffer = nullptr;
-    uint32_t bytes = 65536;
-    input.Read(buffer, bytes);
-    if (bytes == 0)
-      break;
-    bytesRead.insert(bytesRead.end(), buffer, buffer + bytes);
-  }
+  ForEachPiece(input, 65536, [&](const uint8_t *piece, uint32_t bytes) {
+    bytesRead.insert(bytesRead.end(), piece, piece + bytes);
+  });
   std::vector<int16_t> samples(bytesRead.size() / 2);
   std::memcpy(samples.data(), bytesRead.data(), samples.size() * 2);
   meter.Add(samples.data(), samples.size() / channels);

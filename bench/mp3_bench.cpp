@@ -97,14 +97,7 @@ void BM_MP3InDecode(benchmark::State &state) {
   for (auto _ : state) {
     in.AttachStream(&clip);
     in.Open();
-    for (;;) {
-      uint8_t *buffer = nullptr;
-      uint32_t n = 16384;
-      in.Read(buffer, n);
-      if (n == 0)
-        break;
-      bytes += n;
-    }
+    ForEachPiece(in, 16384, [&](const uint8_t *, uint32_t n) { bytes += n; });
     in.Close();
   }
   const double perClip = double(timer.nsecsElapsed()) / 1e9 / double(state.iterations());

@@ -24,16 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   in.Open();
   const qint64 limit = (qint64(size) + 1) * kMaxPcmPerInputByte;
   qint64 total = 0;
-  for (;;) {
-    uint8_t *buffer = nullptr;
-    uint32_t bytes = 32768;
-    in.Read(buffer, bytes);
-    if (bytes == 0)
-      break;
-    Require(buffer != nullptr, "data without a buffer");
+  ForEachPiece(in, 32768, [&](const uint8_t *piece, uint32_t bytes) {
+    Require(piece != nullptr, "data without a buffer");
     total += bytes;
     Require(total <= limit, "the clip decodes without end");
-  }
+  });
   in.Close();
   return 0;
 }
