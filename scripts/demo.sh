@@ -66,22 +66,8 @@ fi
 
 # The settings as the main window holds them at design, with this demo's data source and
 # display port; the clips evened out to one loudness and the word without a clip synthesised.
-cat >"$demo/home/Hlasatel.ini" <<INI
-[Setup]
-KusPol=0
-KusPolF=#ident#
-Format=#ident# - - #pocet# \$ks
-DataSource=$HLASATEL_DB_DSN
-VydFormat=jizvydano - #ident#
-CipKod=
-DispCom=$demo/display
-UseDisp=1
-Termid=0
-VyrovnatHlasitost=1
-CilovaHlasitost=-18
-PlynuleSpojovani=0
-SyntezaSlov=1
-INI
+bash scripts/counter-ini.sh "$demo/home/Hlasatel.ini" "$demo/display" 0 \
+  VyrovnatHlasitost=1 CilovaHlasitost=-18 PlynuleSpojovani=0 SyntezaSlov=1
 
 # What the customer display showed last; a clearing at the very end (the idle refresh after
 # an announcement blanks it when no counts are configured) is left out.

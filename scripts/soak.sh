@@ -103,17 +103,7 @@ pcm.!default {
   format "raw"
 }
 CONF
-  cat >"$dir/home/Hlasatel.ini" <<INI
-[Setup]
-KusPol=0
-KusPolF=#ident#
-Format=#ident# - - #pocet# \$ks
-DataSource=$HLASATEL_DB_DSN
-VydFormat=jizvydano - #ident#
-DispCom=$dir/display
-UseDisp=1
-Termid=$((t % 2 + 1))
-INI
+  bash scripts/counter-ini.sh "$dir/home/Hlasatel.ini" "$dir/display" $((t % 2 + 1))
   ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$dir/asoundrc \
     build/app/hlasatel --home "$dir/home" --headless <>"$dir/codes.fifo" 2>"$dir/stderr.log" &
   echo $! >"$dir/hlasatel.pid"
