@@ -79,6 +79,18 @@ cluster_address() {
   echo "gcomm://${list[*]}"
 }
 
+# Galera's own settings of node N. A killed member stalls every commit in the cluster until
+# the others suspect it: 3 s instead of Galera's 5, so that a counter's mark on a surviving
+# node returns well within its 5 s read timeout.
+provider_options() {
+  local n=$1
+  local options=("base_host=127.0.0.1" "base_port=$(port "$n" 2)"
+    "gmcast.listen_addr=tcp://127.0.0.1:$(port "$n" 2)" "ist.recv_addr=127.0.0.1:$(port "$n" 3)"
+    "gcache.size=32M" "pc.wait_prim_timeout=PT30S" "evs.suspect_timeout=PT3S")
+  local IFS=';'
+  echo "${options[*]}"
+}
+
 # The server arguments of node N with the cluster's settings, into the array server_args.
 node_arguments() {
   local n=$1 node=$state/node$1
@@ -93,7 +105,7 @@ node_arguments() {
     --wsrep-cluster-address="$(cluster_address)" --wsrep-node-name="node$n"
     --wsrep-node-address="127.0.0.1:$(port "$n" 2)"
     --wsrep-node-incoming-address="127.0.0.1:$(port "$n" 1)"
-    --wsrep-provider-options="base_host=127.0.0.1;base_port=$(port "$n" 2);gmcast.listen_addr=tcp://127.0.0.1:$(port "$n" 2);ist.recv_addr=127.0.0.1:$(port "$n" 3);gcache.size=32M;pc.wait_prim_timeout=PT30S"
+    --wsrep-provider-options="$(provider_options "$n")"
     --wsrep-sst-method=rsync --wsrep-sst-receive-address="127.0.0.1:$(port "$n" 4)")
 }
 
