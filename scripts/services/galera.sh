@@ -116,6 +116,7 @@ run_node() {
   node_arguments "$n"
   setsid mariadbd "${server_args[@]}" "$@" </dev/null >>"$state/node$n/server.out" 2>&1 &
   echo $! >"$state/node$n/pid"
+  disown
 }
 
 # Waits (at most $2 seconds) until node N answers and is a synced member of a primary cluster
@@ -145,8 +146,13 @@ wait_synced() {
 prepare_joiner_folder() {
   local data=$state/node$1/data
   mkdir -p "$data"
-  [ "$(id -u)" -eq 0 ] && chown -R nobody "$data"
-  return 0
+  [ "$(id -u)" -eq 0 ] || return 0
+  chown -R nobody "$data"
+  if ! runuser -u nobody -- test -w "$data"; then
+    echo "galera: the user nobody cannot reach $data (a folder above it is closed to others);" \
+      "give the service a folder others may pass through" >&2
+    return 1
+  fi
 }
 
 # The position a hard-killed node had reached, so that it rejoins by an incremental transfer
@@ -160,15 +166,21 @@ recovered_position() {
     "$state/node$n/recover.log" 2>/dev/null | tail -n 1
 }
 
-# Its data is thrown away with it, so node N is killed outright: a clean shutdown of a
-# cluster member takes seconds. Its process group also holds a state transfer's helpers.
-stop_node() {
-  local pid
-  pid=$(node_pid "$1") || return 0
-  kill -9 -- "-$pid" 2>/dev/null || kill -9 "$pid" 2>/dev/null || true
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
+# Their data is thrown away with them, so nodes are killed outright (a clean shutdown of a
+# cluster member takes seconds), all at once, and then waited for until gone. A node's process
+# group also holds a state transfer's helpers.
+stop_nodes() {
+  local n pid pids=()
+  for n in "$@"; do
+    pid=$(node_pid "$n") || continue
+    kill -9 -- "-$pid" 2>/dev/null || kill -9 "$pid" 2>/dev/null || true
+    pids+=("$pid")
+  done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 200); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
   done
 }
 
@@ -215,6 +227,8 @@ INI
 case $action in
 start | demo)
   "$script" stop "$dir" || true
+  # A start that fails leaves no server running; its logs stay for a look.
+  trap 'status=$?; ((status == 0)) || stop_nodes "${nodes[@]}"' EXIT
   mkdir -p "$state"
   chmod 755 "$state"
   mapfile -t ports < <(free_ports)
@@ -241,12 +255,12 @@ start | demo)
   write_environment
   ;;
 stop)
-  for n in "${nodes[@]}"; do stop_node "$n"; done
+  stop_nodes "${nodes[@]}"
   for n in "${nodes[@]}"; do rm -f "$(sock "$n")"; done
   rm -rf "$state" "$dir/galera.env"
   ;;
 kill-node)
-  stop_node "$node_arg"
+  stop_nodes "$node_arg"
   ;;
 start-node)
   if ! node_pid "$node_arg" >/dev/null; then
