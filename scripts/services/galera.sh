@@ -182,6 +182,7 @@ stop_nodes() {
       sleep 0.05
     done
   done
+  for n in "$@"; do rm -f "$(sock "$n")"; done
 }
 
 write_environment() {
@@ -256,7 +257,6 @@ start | demo)
   ;;
 stop)
   stop_nodes "${nodes[@]}"
-  for n in "${nodes[@]}"; do rm -f "$(sock "$n")"; done
   rm -rf "$state" "$dir/galera.env"
   ;;
 kill-node)
@@ -264,7 +264,6 @@ kill-node)
   ;;
 start-node)
   if ! node_pid "$node_arg" >/dev/null; then
-    rm -f "$(sock "$node_arg")"
     position=$(recovered_position "$node_arg")
     prepare_joiner_folder "$node_arg"
     if [ -n "$position" ]; then
