@@ -94,10 +94,11 @@ TStrs CanteenCommandTexts() {
                      true));
   texts.add(crlfText({"#Vydat Obj", "", "UPDATE tobjednavky SET", "", "VydanoKusu = Kusu,",
                       "VydejPosledniDatum = CurDate(),", "VydejPosledniCas = CurTime(),",
-                      "VydanoZdroj = 10", "", "WHERE objednavka_id = %0:d"},
+                      "VydanoZdroj = 10", "", "WHERE objednavka_id = %0:d",
+                      "AND COALESCE(VydanoKusu, 0) <= 0"},
                      false));
   texts.add(crlfText({"#Vydat Bufet", "", "UPDATE poh SET", "", "vyddt = now(),", "id_vyd = 10,",
-                      "vyd = 1", "", "WHERE id = %0:d"},
+                      "vyd = 1", "", "WHERE id = %0:d", "AND COALESCE(vyd, 0) <= 0"},
                      false));
   texts.add(QString());
   return texts;

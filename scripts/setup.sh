@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev
   # data access
   unixodbc unixodbc-dev odbc-mariadb mariadb-server mariadb-client
+  # a database cluster for the tests: Galera replication, state transfer by rsync
+  galera-4 rsync
   # reader
   libx11-dev libxi-dev libxtst-dev
   # audio

@@ -6,10 +6,17 @@
 # sink stalls and the same chip is read at two terminals at once. At the end it checks the
 # marks in SQL against what the displays showed, that every process is alive and still
 # reading, memory and log folders, and prints a table (scripts/soak/report.py). Not for CI.
+# With --cluster the database is a three-node Galera cluster (scripts/services/galera.sh):
+# terminal T's DataSource lists all three nodes starting at node T mod 3 + 1, so the two
+# terminals reading the same chip at once sit on different nodes; instead of the whole
+# database, node 2 and later node 1 are killed and started again.
 #   scripts/soak.sh [minutes]           default 5 minutes; then the INI kill test, 1,000 rounds
+#   scripts/soak.sh --cluster [minutes] the same on the cluster (the INI kill test too)
 #   scripts/soak.sh --ini-only [rounds] only the INI kill test
 # Environment: SOAK_INI_ROUNDS (default 1000, 0 skips the kill test), SOAK_DIR (default
-# build/soak), SOAK_DINERS (default 40 a minute, at least 400: new chips for the whole run).
+# build/soak), SOAK_DINERS (default 40 a minute, at least 400: new chips for the whole run),
+# SOAK_FAILOVER (default 1; 0 gives each terminal of --cluster only its own node's data
+# source, for a program that takes a single one).
 # Exit status 1 when a check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,8 +24,10 @@ root=$PWD
 soak=${SOAK_DIR:-$root/build/soak}
 ini_rounds=${SOAK_INI_ROUNDS:-1000}
 minutes=5
+cluster=0
 case ${1:-} in
 --ini-only) minutes=0 ini_rounds=${2:-$ini_rounds} ;;
+--cluster) cluster=1 minutes=${2:-$minutes} ;;
 "") ;;
 *) minutes=$1 ;;
 esac
@@ -52,15 +61,46 @@ rm -rf "${soak:?}"/t* "$soak"/*.log
 trap 'bash scripts/soak/stop.sh "$soak"' EXIT
 trap 'exit 130' INT TERM
 
-echo "soak: starting a database with a generated canteen"
-HLASATEL_DB_DSN_NAME=hlasatel_soak HLASATEL_DB_DINERS=$diners \
-  bash scripts/services/db.sh demo "$soak/services" >/dev/null
-set -a
-# shellcheck disable=SC1091
-. "$soak/services/db.env"
-set +a
-sql() { mariadb --no-defaults -S "$HLASATEL_DB_SOCKET" -uroot "$HLASATEL_DB_NAME" --batch \
-  --skip-column-names -e "$1"; }
+if ((cluster)); then
+  echo "soak: starting a three-node cluster with a generated canteen"
+  HLASATEL_DB_DINERS=$diners bash scripts/services/galera.sh demo "$soak/services" >/dev/null
+  set -a
+  # shellcheck disable=SC1091
+  . "$soak/services/galera.env"
+  set +a
+  # Node 1's answers wait until it has applied what the other nodes committed.
+  sql() { mariadb --no-defaults -S "$HLASATEL_GALERA_SOCKET1" -uroot "$HLASATEL_DB_NAME" \
+    --batch --skip-column-names -e "set session wsrep_sync_wait = 1; $1"; }
+else
+  echo "soak: starting a database with a generated canteen"
+  HLASATEL_DB_DSN_NAME=hlasatel_soak HLASATEL_DB_DINERS=$diners \
+    bash scripts/services/db.sh demo "$soak/services" >/dev/null
+  set -a
+  # shellcheck disable=SC1091
+  . "$soak/services/db.env"
+  set +a
+  sql() { mariadb --no-defaults -S "$HLASATEL_DB_SOCKET" -uroot "$HLASATEL_DB_NAME" --batch \
+    --skip-column-names -e "$1"; }
+fi
+# The data source of terminal T: the database's, or on the cluster the nodes from T mod 3 + 1
+# round.
+data_source() {
+  ((cluster)) || {
+    echo "$HLASATEL_DB_DSN"
+    return
+  }
+  local first=$(($1 % 3 + 1))
+  ((${SOAK_FAILOVER:-1})) || {
+    echo "hlasatel_node$first"
+    return
+  }
+  local n list=()
+  for n in 0 1 2; do list+=("hlasatel_node$(((first - 1 + n) % 3 + 1))"); done
+  (
+    IFS=,
+    echo "${list[*]}"
+  )
+}
 
 # Chips of valid diners owed something with a voice clip today, in a random order: some read by two
 # terminals at once, one probe per terminal at the end, the rest dealt out to the terminals.
@@ -103,7 +143,8 @@ pcm.!default {
   format "raw"
 }
 CONF
-  bash scripts/counter-ini.sh "$dir/home/Hlasatel.ini" "$dir/display" $((t % 2 + 1))
+  HLASATEL_DB_DSN=$(data_source "$t") \
+    bash scripts/counter-ini.sh "$dir/home/Hlasatel.ini" "$dir/display" $((t % 2 + 1))
   ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$dir/asoundrc \
     build/app/hlasatel --home "$dir/home" --headless <>"$dir/codes.fifo" 2>"$dir/stderr.log" &
   echo $! >"$dir/hlasatel.pid"
@@ -120,12 +161,26 @@ at() { # at FRACTION: sleeps until that part of the run has passed
   local until=$((began + seconds * $1 / 100))
   while (($(date +%s) < until)); do sleep 1; done
 }
+database_down() { # database_down NODE: kills the database (on the cluster, that node) for 20 s
+  if ((cluster)); then
+    echo "soak: $(date +%T) killing node $1" | tee -a "$soak/faults.log"
+    bash "$HLASATEL_GALERA_SCRIPT" kill-node "$1" "$soak/services"
+    sleep 20
+    echo "soak: $(date +%T) starting node $1 again" | tee -a "$soak/faults.log"
+    bash "$HLASATEL_GALERA_SCRIPT" start-node "$1" "$soak/services" ||
+      echo "soak: $(date +%T) node $1 did not rejoin" | tee -a "$soak/faults.log"
+    echo "soak: $(date +%T) node $1 is back: $(bash "$HLASATEL_GALERA_SCRIPT" status \
+      "$soak/services" | tr '\n' ' ')" | tee -a "$soak/faults.log"
+  else
+    echo "soak: $(date +%T) killing the database" | tee -a "$soak/faults.log"
+    bash "$HLASATEL_DB_SCRIPT" kill "$soak/services"
+    sleep 20
+    echo "soak: $(date +%T) reviving the database" | tee -a "$soak/faults.log"
+    bash "$HLASATEL_DB_SCRIPT" revive "$soak/services"
+  fi
+}
 at 30
-echo "soak: $(date +%T) killing the database" | tee -a "$soak/faults.log"
-bash "$HLASATEL_DB_SCRIPT" kill "$soak/services"
-sleep 20
-echo "soak: $(date +%T) reviving the database" | tee -a "$soak/faults.log"
-bash "$HLASATEL_DB_SCRIPT" revive "$soak/services"
+database_down 2
 at 50
 echo "soak: $(date +%T) unplugging the display of terminal 2" | tee -a "$soak/faults.log"
 kill "$(cat "$soak/t2/monitor.pid")" || true
@@ -142,6 +197,10 @@ sleep 20
 kill -CONT "$(cat "$soak/t3/sink.pid")" || true
 rm -f "$soak/t3/stalled"
 echo "soak: $(date +%T) sound sink of terminal 3 flows again" | tee -a "$soak/faults.log"
+if ((cluster)); then
+  at 80
+  database_down 1
+fi
 
 wait "$(cat "$soak/feeder.pid")" || true
 kill "$(cat "$soak/rss.pid")" 2>/dev/null || true

@@ -84,16 +84,7 @@ start | demo)
     exit 1
   fi
   run_server
-  client=(mariadb --no-defaults -S "$sock" -uroot)
-  "${client[@]}" -e "CREATE DATABASE $database CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci"
-  "${client[@]}" "$database" <"$root/scripts/db/schema.sql"
-  if [ "$action" = start ]; then
-    "${client[@]}" "$database" <"$root/tests/fixtures/canteen.sql"
-  else
-    "$root/scripts/db/make_clips.sh" "$state/clips" >/dev/null
-    python3 "$root/scripts/db/gen_canteen.py" --diners "${HLASATEL_DB_DINERS:-300}" \
-      --clips-dir "$state/clips" | "${client[@]}" "$database"
-  fi
+  "$root/scripts/db/load_canteen.sh" "$action" "$state" mariadb --no-defaults -S "$sock" -uroot
   cat >"$state/odbcinst.ini" <<INI
 [MariaDB]
 Description=MariaDB Connector/ODBC

@@ -11,5 +11,6 @@ for pidfile in "$soak"/feeder.pid "$soak"/rss.pid "$soak"/t*/hlasatel.pid "$soak
 done
 if [ -d "$soak/services" ]; then
   bash "$(dirname "$0")/../services/db.sh" stop "$soak/services" >/dev/null 2>&1
+  bash "$(dirname "$0")/../services/galera.sh" stop "$soak/services" >/dev/null 2>&1
 fi
 exit 0

@@ -103,6 +103,40 @@ TEST_F(CanteenSqlTest, AnnouncementQueriesFindWhatTheChipIsOwedToday) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// A mark changes a row only while it is not handed out: a second counter's mark of the same
+// row changes nothing and keeps the first hand-out's time and source.
+TEST_F(CanteenSqlTest, MarksChangeOnlyRowsNotHandedOutYet) {
+  struct Case {
+    int command;
+    int key;
+    const char *stamp; // the hand-out as the row shows it
+    const char *backdate;
+  };
+  const Case cases[] = {
+      {scVydatObj, 2,
+       "select concat(VydanoKusu, '/', VydanoZdroj, '/', VydejPosledniCas) from tobjednavky "
+       "where objednavka_id = 2",
+       "update tobjednavky set VydanoZdroj = 3, VydejPosledniCas = '06:00:00' "
+       "where objednavka_id = 2"},
+      {scVydatBufet, 2, "select concat(vyd, '/', id_vyd, '/', vyddt) from poh where id = 2",
+       "update poh set id_vyd = 3, vyddt = '2020-01-01 06:00:00' where id = 2"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(RunCommandFmt(sc.Strings()[c.command], {c.key}), 1);
+    // Another source's earlier hand-out, so that an overwrite would show.
+    connection->execute(QString::fromUtf8(c.backdate));
+    const QString handedOut = scalar(QString::fromUtf8(c.stamp));
+    EXPECT_EQ(RunCommandFmt(sc.Strings()[c.command], {c.key}), 0);
+    EXPECT_EQ(scalar(QString::fromUtf8(c.stamp)), handedOut);
+  }
+  // Rows the fixture holds as handed out already, and rows that are not there.
+  EXPECT_EQ(RunCommandFmt(sc.Strings()[scVydatObj], {5}), 0);
+  EXPECT_EQ(RunCommandFmt(sc.Strings()[scVydatBufet], {4}), 0);
+  EXPECT_EQ(RunCommandFmt(sc.Strings()[scVydatObj], {999}), 0);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(CanteenSqlTest, CountsQueryGivesTheTerminalsCourses) {
   // The text sent for terminal 5 without a condition has an empty line in its place.
   const QString sent =

@@ -17,9 +17,10 @@ TEST(CanteenCommands, AreTheStoredTextsByteForByte) {
       "and datum = curdate()\r\nand tobj.platne >= 0\r\nand not tsn.snd_id is null\r\n"));
   EXPECT_EQ(texts[2], "#Vydat Obj\r\n\r\nUPDATE tobjednavky SET\r\n\r\nVydanoKusu = Kusu,\r\n"
                       "VydejPosledniDatum = CurDate(),\r\nVydejPosledniCas = CurTime(),\r\n"
-                      "VydanoZdroj = 10\r\n\r\nWHERE objednavka_id = %0:d");
+                      "VydanoZdroj = 10\r\n\r\nWHERE objednavka_id = %0:d\r\n"
+                      "AND COALESCE(VydanoKusu, 0) <= 0");
   EXPECT_EQ(texts[3], "#Vydat Bufet\r\n\r\nUPDATE poh SET\r\n\r\nvyddt = now(),\r\nid_vyd = 10,\r\n"
-                      "vyd = 1\r\n\r\nWHERE id = %0:d");
+                      "vyd = 1\r\n\r\nWHERE id = %0:d\r\nAND COALESCE(vyd, 0) <= 0");
   EXPECT_TRUE(texts[4].isEmpty());
   // Line counts catch a lost or doubled blank line anywhere in the long queries.
   EXPECT_EQ(texts[0].count("\r\n"), 34);
