@@ -111,13 +111,18 @@ def main():
     busy = load(run, "busy.json")
     if busy:
         orders = f"{busy['orders'] / 1e6:.1f}M orders"
-        at_random = busy["at_random"]
-        rows.append((f"code → first loud sample, counts on, {orders}, ms",
-                     f"p50 {percentile(at_random, 0.5):.1f}, p90 {percentile(at_random, 0.9):.1f}, "
-                     f"max {max(at_random):.1f}", "", "", "p90 ≤ 15 ms", "outside"))
-        refresh = spread(busy["during_refresh"])
-        rows.append(("the same, code read as a counts refresh begins, ms", cell(refresh), "", "",
-                     "", "outside"))
+        lead_in = statistics.median(r["lead_in"] for r in busy["at_random"])
+        for key, what in (("loud", "code → first loud sample"),
+                          ("start", "code → sound device started")):
+            at_random = [r[key] for r in busy["at_random"]]
+            rows.append((f"{what}, counts on, {orders}, ms",
+                         f"p50 {percentile(at_random, 0.5):.1f}, "
+                         f"p90 {percentile(at_random, 0.9):.1f}, max {max(at_random):.1f}",
+                         f"{lead_in:.1f} first clip's lead-in", "",
+                         "p90 ≤ 15 ms" if key == "loud" else "", "outside"))
+        refresh = spread(r["start"] for r in busy["during_refresh"])
+        rows.append(("code read as a counts refresh begins → device started, ms", cell(refresh),
+                     "", "", "", "outside"))
         idle = busy["window_idle"]
         rows.append(("idle wake-ups, window, counts off, per s", f"{idle['wakeups_per_s']:.2f}",
                      "", "", "≤ 1", "outside"))
@@ -141,8 +146,9 @@ def main():
     print("ratio: Hlasatel over the reference of the same run (below 1 is faster); "
           "ranges are min–max.")
     if busy:
+        threads = sorted(busy["window_idle"]["threads"].items())
         print("window idle wake-ups per thread, per s: " +
-              ", ".join(f"{name} {n}" for name, n in sorted(busy["window_idle"]["threads"].items())))
+              ", ".join(f"{name} {n}" for name, n in threads))
 
 
 if __name__ == "__main__":

@@ -31,24 +31,27 @@ from counter_bench import (Display, SoundLog, diners, sql, thread_switches, wait
 CONDITION = "AND ts.kategorie_id IN (1,2,3,4) "
 
 
-def loud_after(sound, t0):
-    return next((t for kind, t in sound.events_after(t0) if kind == "loud"), None)
+def first_after(sound, t0, kind):
+    return next((t for k, t in sound.events_after(t0) if k == kind), None)
 
 
 def first_sound(program, code, sound):
-    """Sends one code; ms to its first loud sample. Returns when the announcement is over."""
+    """Sends one code; ms to the sound device's start, to the first loud sample, and the first
+    clip's own lead-in of silence between them. Returns when the announcement is over."""
     sql("update tobjednavky tobj join tstravnici ts on tobj.stravnik_id = ts.stravnik_id "
         "join tcipy tc on ts.cip_id = tc.cip_id set tobj.VydanoKusu = 0 "
         f"where tc.cipkod = '{code}' and tobj.datum = curdate()")
     t0 = time.monotonic_ns()
     program.stdin.write((code + "\n").encode())
     program.stdin.flush()
-    if not wait_until(lambda: loud_after(sound, t0) is not None, 30):
+    if not wait_until(lambda: first_after(sound, t0, "loud") is not None, 30):
         sys.exit(f"busy_counter: no sound for {code}")
     # Quiet for longer than any wait of an announcement: it is over.
     while time.monotonic_ns() - sound.events_after(t0)[-1][1] < 1.5e9:
         time.sleep(0.1)
-    return (loud_after(sound, t0) - t0) / 1e6
+    start, loud = first_after(sound, t0, "start"), first_after(sound, t0, "loud")
+    return {"start": (start - t0) / 1e6, "loud": (loud - t0) / 1e6,
+            "lead_in": (loud - start) / 1e6}
 
 
 def counts_refresh_begins(display, seconds):

@@ -14,7 +14,9 @@ rounds=10 record_runs=20 big_canteen=3000 busy_codes=20 busy_refresh_codes=5 idl
 only_busy=0
 for arg in "$@"; do
   case $arg in
-  --quick) rounds=4 record_runs=6 big_canteen=600 busy_codes=8 busy_refresh_codes=3 idle_seconds=10 ;;
+  --quick)
+    rounds=4 record_runs=6 big_canteen=600 busy_codes=8 busy_refresh_codes=3 idle_seconds=10
+    ;;
   --busy) only_busy=1 ;;
   *) echo "usage: $0 [--quick] [--busy]" >&2 && exit 2 ;;
   esac
@@ -63,7 +65,8 @@ if [ "$only_busy" = 0 ]; then
   for diners in 60 "$big_canteen"; do
     sql=
     [ "$diners" = "$busy_diners" ] && sql=$canteen
-    HLASATEL_BENCH_CANTEEN=$sql HLASATEL_BENCH_DINERS=$diners build/bench/bench_data --benchmark_filter='Counts|SelectOne' \
+    HLASATEL_BENCH_CANTEEN=$sql HLASATEL_BENCH_DINERS=$diners build/bench/bench_data \
+      --benchmark_filter='Counts|SelectOne' \
       --benchmark_format=json >"$run/data_$diners.json" 2>"$run/data_$diners.err"
   done
 
@@ -81,7 +84,8 @@ if [ "$only_busy" = 0 ]; then
   set +a
   python3 scripts/demo/voice_clips.py "$run/clips" mariadb --no-defaults -S "$HLASATEL_DB_SOCKET" \
     -uroot "$HLASATEL_DB_NAME" >/dev/null
-  python3 bench/counter_bench.py --hlasatel build/app/hlasatel --announcer bench/naive_announcer.sh \
+  python3 bench/counter_bench.py --hlasatel build/app/hlasatel \
+    --announcer bench/naive_announcer.sh \
     --work "$run" --sound-log "$run/sound.log" --rounds "$rounds" \
     --announce-bench build/bench/bench_announce >"$run/counter.json"
 fi
