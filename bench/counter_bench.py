@@ -135,9 +135,10 @@ def phrase(meals, seconds):
 def diners(count):
     """Chip codes of diners with two or three meals with clips today and no buffet receipt
     (the naive announcer knows no buffet), and those meals (cancelled and zero-piece orders
-    are not announced)."""
+    are not announced). A diner with a meal whose clip is empty is left out: Hlasatel speaks
+    its name with the speech synthesis, the naive announcer says nothing."""
     rows = sql("""
-        select tc.cipkod, tobj.kusu, tsn.ident
+        select tc.cipkod, tobj.kusu, tsn.ident, tsn.snd is null
         from tobjednavky tobj join tchody tch on tobj.chod_id = tch.chod_id
         join tsnd tsn on tch.snd_id = tsn.snd_id
         join tstravnici ts on tobj.stravnik_id = ts.stravnik_id
@@ -149,11 +150,13 @@ def diners(count):
         and not exists (select 1 from tuctenky tu
                         where tu.stravnik_id = ts.stravnik_id and tu.datum = curdate())
         order by tc.cipkod, tch.poradichodu""")
-    meals = {}
+    meals, unspoken = {}, set()
     for row in rows.splitlines():
-        code, pieces, ident = row.split("\t")
+        code, pieces, ident, no_clip = row.split("\t")
         meals.setdefault(code, []).append((int(pieces), ident))
-    chosen = [(c, m) for c, m in meals.items() if 2 <= len(m) <= 3]
+        if no_clip == "1":
+            unspoken.add(code)
+    chosen = [(c, m) for c, m in meals.items() if 2 <= len(m) <= 3 and c not in unspoken]
     return chosen[:count]
 
 
@@ -264,6 +267,9 @@ def main():
     # The naive announcer says when it is done with a code (on standard error).
     errors = os.path.join(args.work, "programs.err")
     peer["finished"] = lambda: open(errors).read().count("done ")
+    # The naive announcer takes its clips out of the database first.
+    if not wait_until(lambda: "ready" in open(errors).read(), 60):
+        sys.exit("counter_bench: the naive announcer did not start")
     time.sleep(3)  # start-up and the greeting
 
     results = {"hlasatel": [], "peer": []}
