@@ -69,15 +69,13 @@ def main():
             goal = ""
             rows.append((what, cell(ours), cell(peer) + " naive shell", ratio, goal, "outside"))
 
+        # Measured inside the process: no reference of the same kind, so no ratio.
         in_process = counter.get("in_process")
-        peer = spread(r["sound"] for r in counter["peer"])
         for key, what in (("paced_9600", "code → sound, display at 9600 bit/s, ms"),
                           ("bare_pty", "code → sound, display on a bare pty, ms")):
             ours = spread(in_process[key]["sound"]) if in_process else None
-            ratio = f"{ours['median'] / peer['median']:.2f}×" if ours and peer else "n/a"
-            goal = "≤ 5 ms, ≤ 0.2× peer" if key == "paced_9600" else ""
-            rows.append((what, cell(ours), cell(peer) + " naive shell (outside)", ratio, goal,
-                         "in process"))
+            goal = "≤ 5 ms" if key == "paced_9600" else ""
+            rows.append((what, cell(ours), "", "", goal, "in process"))
 
     for diners in sorted(int(f[5:-5]) for f in os.listdir(run)
                          if f.startswith("data_") and f.endswith(".json")):
