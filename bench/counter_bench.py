@@ -134,25 +134,41 @@ def phrase(meals, seconds):
 
 def diners(count):
     """Chip codes of diners with two or three meals with clips today and no buffet receipt
-    (the naive announcer knows no buffet), and those meals."""
+    (the naive announcer knows no buffet), and those meals (cancelled and zero-piece orders
+    are not announced). A diner with a meal whose clip is empty is left out: Hlasatel speaks
+    its name with the speech synthesis, the naive announcer says nothing."""
     rows = sql("""
-        select tc.cipkod, tobj.kusu, tsn.ident
+        select tc.cipkod, tobj.kusu, tsn.ident, tsn.snd is null
         from tobjednavky tobj join tchody tch on tobj.chod_id = tch.chod_id
         join tsnd tsn on tch.snd_id = tsn.snd_id
         join tstravnici ts on tobj.stravnik_id = ts.stravnik_id
         join tcipy tc on ts.cip_id = tc.cip_id
         where tobj.datum = curdate()
+        and tobj.platne >= 0 and tobj.kusu > 0
         and ts.platnostod <= curdate()
         and (ts.platnostdo >= curdate() or ts.platnostdo is null or ts.platnostdo = '0000-00-00')
         and not exists (select 1 from tuctenky tu
                         where tu.stravnik_id = ts.stravnik_id and tu.datum = curdate())
         order by tc.cipkod, tch.poradichodu""")
-    meals = {}
+    meals, unspoken = {}, set()
     for row in rows.splitlines():
-        code, pieces, ident = row.split("\t")
+        code, pieces, ident, no_clip = row.split("\t")
         meals.setdefault(code, []).append((int(pieces), ident))
-    chosen = [(c, m) for c, m in meals.items() if 2 <= len(m) <= 3]
+        if no_clip == "1":
+            unspoken.add(code)
+    chosen = [(c, m) for c, m in meals.items() if 2 <= len(m) <= 3 and c not in unspoken]
     return chosen[:count]
+
+
+def write_ini(home, display, termid, condition=""):
+    """The program folder's settings: the database of the environment, the display, the
+    counts of terminal termid (0: none) filtered by condition."""
+    os.makedirs(home, exist_ok=True)
+    with open(os.path.join(home, "Hlasatel.ini"), "w", encoding="cp1250", newline="\r\n") as ini:
+        ini.write("[Setup]\nKusPol=0\nKusPolF=#ident#\nFormat=#ident# - - #pocet# $ks\n"
+                  f"DataSource={os.environ['HLASATEL_DB_DSN']}\nVydFormat=jizvydano - #ident#\n"
+                  f"CipKod=\nDispCom={display.path}\nUseDisp=1\nTermid={termid}\n"
+                  f"SQLF={condition}\n")
 
 
 def wait_until(predicate, seconds):
@@ -183,26 +199,33 @@ def announce(program, code, clips, sound):
         wait_until(lambda: program["finished"]() >= program["announced"], 60)
     played = sound.clips_after(t0)
     if not done or len(played) != clips:
-        print(f"{program['name']}: {len(played)} clips instead of {clips} for {code}",
-              file=sys.stderr)
-        return None
+        # A round left out would hide a fault of either program: the whole run fails.
+        sys.exit(f"counter_bench: {program['name']} played {len(played)} clips instead of "
+                 f"{clips} for {code}")
     display = program["display"].first_after(t0)
     ms = lambda t: (t - t0) / 1e6
     return {"display": ms(display) if display else None, "sound": ms(played[0][0]),
             "end": ms(played[-1][1])}
 
 
-def process_figures(pid):
-    """Context switches of all threads, processor ticks, resident memory (KiB)."""
-    switches = 0
+def thread_switches(pid):
+    """Per thread: its name and its voluntary plus involuntary context switches (each one a
+    wake-up)."""
+    threads = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{tid}/status") as status:
-                for line in status:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        switches += int(line.split()[1])
+                fields = dict(line.split(":", 1) for line in status if ":" in line)
+            threads[tid] = (fields["Name"].strip(), int(fields["voluntary_ctxt_switches"]) +
+                            int(fields["nonvoluntary_ctxt_switches"]))
         except FileNotFoundError:
-            pass
+            pass  # the thread ended meanwhile
+    return threads
+
+
+def process_figures(pid):
+    """Context switches of all threads, processor ticks, resident memory (KiB)."""
+    switches = sum(count for _, count in thread_switches(pid).values())
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     ticks = int(fields[11]) + int(fields[12])
@@ -234,10 +257,7 @@ def main():
         sys.exit("counter_bench: no diner with two or three meals today")
 
     hlasatel_display, peer_display = Display(), Display()
-    with open(os.path.join(home, "Hlasatel.ini"), "w", encoding="cp1250", newline="\r\n") as ini:
-        ini.write("[Setup]\nKusPol=0\nKusPolF=#ident#\nFormat=#ident# - - #pocet# $ks\n"
-                  f"DataSource={os.environ['HLASATEL_DB_DSN']}\nVydFormat=jizvydano - #ident#\n"
-                  f"CipKod=\nDispCom={hlasatel_display.path}\nUseDisp=1\nTermid=0\n")
+    write_ini(home, hlasatel_display, termid=0)
     err = open(os.path.join(args.work, "programs.err"), "w", buffering=1)
     hlasatel = {"name": "hlasatel", "display": hlasatel_display, "process": subprocess.Popen(
         [args.hlasatel, "--home", home, "--headless"], stdin=subprocess.PIPE, stderr=err)}
@@ -247,6 +267,9 @@ def main():
     # The naive announcer says when it is done with a code (on standard error).
     errors = os.path.join(args.work, "programs.err")
     peer["finished"] = lambda: open(errors).read().count("done ")
+    # The naive announcer takes its clips out of the database first.
+    if not wait_until(lambda: "ready" in open(errors).read(), 60):
+        sys.exit("counter_bench: the naive announcer did not start")
     time.sleep(3)  # start-up and the greeting
 
     results = {"hlasatel": [], "peer": []}
@@ -256,9 +279,8 @@ def main():
         order = [hlasatel, peer] if round_ % 2 == 0 else [peer, hlasatel]
         for program in order:
             r = announce(program, code, clips, sound)
-            if r:
-                r["overhead_per_clip"] = (r["end"] - (play + waits) * 1000) / clips
-                results[program["name"]].append(r)
+            r["overhead_per_clip"] = (r["end"] - (play + waits) * 1000) / clips
+            results[program["name"]].append(r)
 
     peer["process"].stdin.close()
     peer["process"].wait(10)

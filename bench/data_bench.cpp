@@ -1,7 +1,8 @@
 // Database work as the counter sees it, on a private server filled by the canteen generator
-// (HLASATEL_BENCH_DINERS diners, default 300, a year of orders). References measured in the
-// same run: a bare "select 1" round trip, and the same result fetched by the raw connection
-// without the dataset around it.
+// (HLASATEL_BENCH_DINERS diners, default 300, a year of orders), or by the generator's SQL
+// kept in the file HLASATEL_BENCH_CANTEEN. References measured in the same run: a bare
+// "select 1" round trip, and the same result fetched by the raw connection without the
+// dataset around it.
 #include "data/ado_query_x.h"
 #include "data/counts_query.h"
 #include "data/strings_cont.h"
@@ -42,14 +43,25 @@ void BM_AnnouncementLookup(benchmark::State &state) {
 }
 BENCHMARK(BM_AnnouncementLookup)->Unit(benchmark::kMicrosecond);
 
-// The counts refresh of the 10-second timer.
-void BM_CountsQuery(benchmark::State &state) {
+void RunCountsQuery(benchmark::State &state) {
   TADOQueryObedo qPocty(QStringLiteral("qPocty"));
   qPocty.SetSQLFormat(CountsQueryFormat());
   for (auto _ : state)
     qPocty.OpenFormatted({1, QStringLiteral("AND ts.kategorie_id IN (1,2,3,4) ")});
 }
+
+// The counts refresh of the 10-second timer.
+void BM_CountsQuery(benchmark::State &state) { RunCountsQuery(state); }
 BENCHMARK(BM_CountsQuery)->Unit(benchmark::kMicrosecond);
+
+// The same on a database without the index of the counts (as a customer's may be; the
+// database check reports it). Drops the index for the benchmarks after it.
+void BM_CountsQueryWithoutItsIndex(benchmark::State &state) {
+  connection->execute(
+      QStringLiteral("ALTER TABLE tobjednavky DROP INDEX IF EXISTS ix_tobjednavky_datum_chod"));
+  RunCountsQuery(state);
+}
+BENCHMARK(BM_CountsQueryWithoutItsIndex)->Unit(benchmark::kMicrosecond);
 
 const QString kAllOrders = QStringLiteral("select * from tobjednavky");
 
@@ -102,13 +114,17 @@ int main(int argc, char **argv) {
     for (const QByteArray &line : env.readAll().split('\n'))
       if (line.startsWith("HLASATEL_DB_SOCKET="))
         sock = QString::fromUtf8(line.mid(int(qstrlen("HLASATEL_DB_SOCKET="))));
-  const QString sql = dir.path() + QStringLiteral("/canteen.sql");
-  QProcess gen;
-  gen.setStandardOutputFile(sql);
-  gen.start(QStringLiteral("python3"),
-            {source + QStringLiteral("/scripts/db/gen_canteen.py"), QStringLiteral("--with-schema"),
-             QStringLiteral("--diners"), QString::number(diners)});
-  const bool generated = gen.waitForFinished(600000) && gen.exitCode() == 0;
+  QString sql = qEnvironmentVariable("HLASATEL_BENCH_CANTEEN");
+  bool generated = !sql.isEmpty();
+  if (!generated) {
+    sql = dir.path() + QStringLiteral("/canteen.sql");
+    QProcess gen;
+    gen.setStandardOutputFile(sql);
+    gen.start(QStringLiteral("python3"), {source + QStringLiteral("/scripts/db/gen_canteen.py"),
+                                          QStringLiteral("--with-schema"),
+                                          QStringLiteral("--diners"), QString::number(diners)});
+    generated = gen.waitForFinished(600000) && gen.exitCode() == 0;
+  }
   const QStringList client = {"--no-defaults", "-S", sock, "-uroot"};
   const bool loaded =
       generated &&

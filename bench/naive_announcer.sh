@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The reference the counter benchmark measures Hlasatel against: a naive announcer in shell.
-# For every chip code read from standard input it looks up today's meals with the mariadb
-# client, and for each one writes the display line, plays the phrase "#ident# - - #pocet# $ks"
-# clip by clip with the mpg123 program, waits 300 ms and marks the meal as handed out.
+# For every chip code read from standard input it looks up today's meals (not the cancelled or
+# zero-piece ones) with the mariadb client, and for each one writes the display
+# line, plays the phrase "#ident# - - #pocet# $ks" clip by clip with the mpg123 program, waits
+# 300 ms and marks the meal as handed out.
 #   naive_announcer.sh DISPLAY-DEVICE MARIADB-COMMAND...
 # The clips are taken out of the voice table once, at start.
 set -u
@@ -33,6 +34,7 @@ while IFS= read -r code; do
     join tstravnici ts on tobj.stravnik_id = ts.stravnik_id
     join tcipy tc on ts.cip_id = tc.cip_id
     where tc.cipkod = '$code' and tobj.datum = curdate()
+    and tobj.platne >= 0 and tobj.kusu > 0
     order by tch.poradichodu")
   count=$(printf '%s\n' "$meals" | grep -c .)
   n=0

@@ -5,6 +5,9 @@
  * Every start and stop is appended to the file named by the "log" setting, one line each:
  *   start <CLOCK_MONOTONIC ns> <rate> <channels>
  *   stop <CLOCK_MONOTONIC ns> <frames taken since the start>
+ *   loud <CLOCK_MONOTONIC ns>
+ * "loud" is when the first sample above -30 dBFS after a prepare plays (so a program's own
+ * lead-in of silence counts as waiting); its time is computed from the pace, not observed.
  * Running dry while playing is an underrun, as on a card; the program's restart after it logs
  * a second start without a stop before it.
  *
@@ -27,12 +30,14 @@
 
 typedef struct {
   snd_pcm_ioplug_t io;
-  int timer;        /* fires every period, for callers that poll */
-  char *log;        /* may be NULL */
-  uint64_t startNs; /* when `base` frames had been played */
-  uint64_t base;    /* frames played at startNs */
-  uint64_t taken;   /* frames written since prepare */
-  uint64_t played;  /* frames played since prepare */
+  int timer;         /* fires every period, for callers that poll */
+  char *log;         /* may be NULL */
+  uint64_t startNs;  /* when `base` frames had been played */
+  uint64_t base;     /* frames played at startNs */
+  uint64_t taken;    /* frames written since prepare */
+  uint64_t played;   /* frames played since prepare */
+  int64_t loudFrame; /* frame index of the first loud sample since prepare, -1 before it */
+  int loudLogged;
 } Paced;
 
 static uint64_t NowNs(void) {
@@ -65,6 +70,33 @@ static void ArmTimer(Paced *p, int on) {
   timerfd_settime(p->timer, 0, &spec, NULL);
 }
 
+/* Logs when the first loud frame plays, once the stream runs and the frame is known. */
+static void LogLoud(Paced *p) {
+  char line[64];
+  if (p->loudLogged || p->loudFrame < 0 || p->io.state != SND_PCM_STATE_RUNNING)
+    return;
+  const uint64_t at = p->startNs + ((uint64_t)p->loudFrame - p->base) * 1000000000u / p->io.rate;
+  snprintf(line, sizeof line, "loud %llu\n", (unsigned long long)at);
+  Log(p, line);
+  p->loudLogged = 1;
+}
+
+/* Whether a sample is above -30 dBFS (1000 of 32768). */
+static int Loud(const snd_pcm_channel_area_t *area, snd_pcm_uframes_t frame,
+                snd_pcm_format_t format) {
+  const char *at = (const char *)area->addr + (area->first + frame * area->step) / 8;
+  switch (format) {
+  case SND_PCM_FORMAT_U8:
+    return abs(*(const uint8_t *)at - 128) > 4;
+  case SND_PCM_FORMAT_S16_LE:
+    return abs(*(const int16_t *)at) > 1000;
+  case SND_PCM_FORMAT_S32_LE:
+    return llabs((long long)*(const int32_t *)at) > (1000ll << 16);
+  default:
+    return 0;
+  }
+}
+
 static int PacedStart(snd_pcm_ioplug_t *io) {
   Paced *p = io->private_data;
   char line[96];
@@ -73,6 +105,7 @@ static int PacedStart(snd_pcm_ioplug_t *io) {
   snprintf(line, sizeof line, "start %llu %u %u\n", (unsigned long long)p->startNs, io->rate,
            io->channels);
   Log(p, line);
+  LogLoud(p);
   return 0;
 }
 
@@ -106,16 +139,23 @@ static snd_pcm_sframes_t PacedPointer(snd_pcm_ioplug_t *io) {
 
 static snd_pcm_sframes_t PacedTransfer(snd_pcm_ioplug_t *io, const snd_pcm_channel_area_t *areas,
                                        snd_pcm_uframes_t offset, snd_pcm_uframes_t size) {
-  (void)areas;
-  (void)offset;
   Paced *p = io->private_data;
+  for (snd_pcm_uframes_t i = 0; p->loudFrame < 0 && i < size; ++i)
+    for (unsigned int c = 0; c < io->channels; ++c)
+      if (Loud(&areas[c], offset + i, io->format)) {
+        p->loudFrame = (int64_t)(p->taken + i);
+        break;
+      }
   p->taken += size;
+  LogLoud(p);
   return (snd_pcm_sframes_t)size;
 }
 
 static int PacedPrepare(snd_pcm_ioplug_t *io) {
   Paced *p = io->private_data;
   p->taken = p->played = p->base = 0;
+  p->loudFrame = -1;
+  p->loudLogged = 0;
   ArmTimer(p, 1);
   return 0;
 }
@@ -193,6 +233,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(hlasatel_paced) {
   if (!p)
     return -ENOMEM;
   p->log = log ? strdup(log) : NULL;
+  p->loudFrame = -1;
   p->timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (p->timer < 0) {
     free(p->log);

@@ -17,7 +17,7 @@ import os
 import random
 import sys
 
-BATCH = 500
+BATCH = 5000
 
 # What each clip ident says (for synthesised demo clips).
 SPOKEN = {"polevka": "polévka", "rizek": "kuřecí řízek", "svickova": "svíčková",
