@@ -30,7 +30,6 @@ function courseRows(tbody, courses, keyPrefix) {
 function drawToday(today) {
   const courses = today.courses || [];
   courseRows(document.querySelector("#today tbody"), courses, "");
-  document.getElementById("empty").hidden = courses.length > 0;
 
   const section = document.getElementById("terminals");
   section.replaceChildren();
@@ -51,6 +50,8 @@ function drawToday(today) {
   const database = document.getElementById("database");
   const failed = today.database && !today.database.ok;
   database.hidden = !failed;
+  // No courses because the database cannot be read is not "nothing ordered".
+  document.getElementById("empty").hidden = courses.length > 0 || failed;
   database.textContent = failed ? "Databáze nedostupná, čísla mohou být stará: " +
                                   today.database.error : "";
 }
