@@ -15,7 +15,8 @@ class QHttpServer;
 //
 // Wiring in the counter: when [Setup] StatusPort is set (ListenFromStatusPort), the
 // composition root creates one StatusServer with a snapshot function that copies its
-// CounterStatus and calls listen(); an empty or "0" StatusPort means no server at all.
+// CounterStatus (StatusRecorder::snapshot) and calls listen(); an empty or "0" StatusPort
+// means no server at all.
 class StatusServer : public QObject {
   Q_OBJECT
 public:

@@ -1,8 +1,10 @@
 #include "status/http_get.h"
+#include "status/status_recorder.h"
 #include "status/status_server.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -76,6 +78,56 @@ TEST(CounterStatus, MetricsInTheTextFormat) {
   EXPECT_TRUE(metrics.contains("hlasatel_last_chip_timestamp_seconds " +
                                QByteArray::number(kNow.addSecs(-42).toSecsSinceEpoch()) + "\n"));
   EXPECT_FALSE(StatusMetrics(CounterStatus{}, kNow).contains("hlasatel_last_chip"));
+}
+
+TEST(StatusRecorder, CountsTodayAndStartsAgainNextDay) {
+  const QDateTime start(QDate(2026, 3, 2), QTime(6, 0));
+  StatusRecorder recorder(QStringLiteral("1.0"), 5, start);
+  recorder.setPart(StatusRecorder::Part::Sound, PartState::Failed, QStringLiteral("no device"));
+  recorder.setPart(StatusRecorder::Part::Reader, PartState::Ok);
+  const auto at = [&](int days, int hour) { return start.addDays(days).addSecs(3600 * hour); };
+  recorder.chipRead(at(0, 5));
+  recorder.announced(at(0, 5));
+  recorder.announced(at(0, 6));
+  recorder.failed(QStringLiteral("sound"), at(0, 6));
+
+  CounterStatus today = recorder.snapshot(at(0, 7));
+  EXPECT_EQ(today.announcementsToday, 2);
+  EXPECT_EQ(today.failuresToday, (std::map<QString, int>{{"sound", 1}}));
+  EXPECT_EQ(today.lastChipAt, at(0, 5));
+  EXPECT_EQ(today.sound.state, PartState::Failed);
+  EXPECT_EQ(today.sound.detail, "no device");
+  EXPECT_EQ(today.reader.state, PartState::Ok);
+  EXPECT_EQ(today.database.state, PartState::Unknown);
+
+  // After midnight the day's counts are gone; the parts and the last chip stay.
+  CounterStatus tomorrow = recorder.snapshot(at(1, 0));
+  EXPECT_EQ(tomorrow.announcementsToday, 0);
+  EXPECT_TRUE(tomorrow.failuresToday.empty());
+  EXPECT_EQ(tomorrow.lastChipAt, at(0, 5));
+  EXPECT_EQ(tomorrow.sound.state, PartState::Failed);
+  recorder.announced(at(1, 1));
+  EXPECT_EQ(recorder.snapshot(at(1, 2)).announcementsToday, 1);
+}
+
+// Parts report from their own threads; no report is lost.
+TEST(StatusRecorder, TakesReportsFromManyThreads) {
+  const QDateTime now = QDateTime::currentDateTime();
+  StatusRecorder recorder(QStringLiteral("1.0"), 5, now);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 1000; ++i) {
+        recorder.announced(now);
+        recorder.failed(QStringLiteral("mark"), now);
+        recorder.snapshot(now);
+      }
+    });
+  for (std::thread &thread : threads)
+    thread.join();
+  const CounterStatus status = recorder.snapshot(now);
+  EXPECT_EQ(status.announcementsToday, 4000);
+  EXPECT_EQ(status.failuresToday.at(QStringLiteral("mark")), 4000);
 }
 
 TEST(StatusPortSetting, ReadsEveryForm) {
