@@ -6,40 +6,54 @@
 #include <map>
 
 QString TodayCountsSql() {
+  // owed: the diner is valid on the order's day, as the counters' display counts require.
   return QStringLiteral(
-      "select tch.chod_id, tch.chodtxt, tch.zkratkachodu, tch.Cislochodu, tch.poradichodu,\n"
-      "rr.terminal_id, rr.showposition,\n"
-      "sum(tobj.kusu) as ordered, sum(tobj.vydanokusu) as handed_out\n"
-      "from tobjednavky as tobj\n"
+      "select tch.chod_id, tch.chodtxt, tch.zkratkachodu, tch.Cislochodu,\n"
+      "rr.terminal_id,\n"
+      "sum(tobj.kusu) as ordered, sum(tobj.vydanokusu) as handed_out,\n"
+      "sum(owed) as owed_orders, sum(if(owed, tobj.kusu, 0)) as owed_ordered,\n"
+      "sum(if(owed, tobj.vydanokusu, 0)) as owed_handed_out\n"
+      "from (select o.*, coalesce((((o.datum <= ts.platnostdo) or (ts.platnostdo is null) or\n"
+      "  (ts.platnostdo = '0000-00-00')) and (o.datum >= ts.platnostod)), 0) as owed\n"
+      "  from tobjednavky as o\n"
+      "  left join tstravnici as ts on (o.stravnik_id = ts.stravnik_id)\n"
+      "  where o.datum = date(now()) and o.platne >= 0 and o.kusu > 0) as tobj\n"
       "join tchody as tch on (tobj.chod_id = tch.chod_id)\n"
-      "join tstravnici as ts on (tobj.stravnik_id = ts.stravnik_id)\n"
       "left join rtr_messes as rr on (rr.meal_id = tobj.chod_id)\n"
-      "where tobj.datum = date(now())\n"
-      "and (((tobj.datum <= ts.platnostdo) or (ts.platnostdo is null) or (ts.platnostdo = "
-      "'0000-00-00')) and (tobj.datum >= ts.platnostod))\n"
-      "and tobj.platne >= 0\n"
-      "and tobj.kusu > 0\n"
       "group by tch.chod_id, rr.terminal_id\n"
       "order by rr.terminal_id is null, rr.terminal_id, rr.showposition, tch.poradichodu, "
       "tch.chod_id");
 }
 
 TodayCounts ReadTodayCounts(OdbcConnection &connection) {
-  enum Column { Id, Name, Code, Number, Order, Terminal, Position, Ordered, HandedOut };
+  enum Column {
+    Id,
+    Name,
+    Code,
+    Number,
+    Terminal,
+    Ordered,
+    HandedOut,
+    Owed,
+    OwedOrdered,
+    OwedHandedOut
+  };
   const ResultSet result = connection.query(TodayCountsSql());
   TodayCounts counts;
   std::map<int, size_t> courseIndex; // chod_id -> index in counts.courses
   for (const std::vector<QVariant> &row : result.rows) {
-    const CourseCounts course{row[Id].toInt(),     row[Name].toString(), row[Code].toString(),
-                              row[Number].toInt(), row[Ordered].toInt(), row[HandedOut].toInt()};
+    CourseCounts course{row[Id].toInt(),     row[Name].toString(), row[Code].toString(),
+                        row[Number].toInt(), row[Ordered].toInt(), row[HandedOut].toInt()};
     // The rows come in the counters' order, so a course's first row places it.
     if (courseIndex.emplace(course.courseId, counts.courses.size()).second)
       counts.courses.push_back(course);
-    if (row[Terminal].isNull())
+    if (row[Terminal].isNull() || row[Owed].toInt() == 0)
       continue;
     const int terminal = row[Terminal].toInt();
     if (counts.terminals.empty() || counts.terminals.back().terminal != terminal)
       counts.terminals.push_back({terminal, {}});
+    course.ordered = row[OwedOrdered].toInt();
+    course.handedOut = row[OwedHandedOut].toInt();
     counts.terminals.back().courses.push_back(course);
   }
   return counts;

@@ -25,11 +25,12 @@ struct TerminalCounts {
   bool operator==(const TerminalCounts &) const = default;
 };
 
-// Today's counts of the whole canteen. The rows counted are those the counters' display
-// counts come from: today's orders of diners valid today that are not cancelled (platne >= 0)
-// and have at least one piece. courses lists every course ordered today in the counters'
-// order (by terminal, then by display position; courses no terminal hands out last, by
-// their course order); terminals lists each terminal that has a course ordered today.
+// Today's counts of the whole canteen, of today's orders that are not cancelled (platne >= 0)
+// and have at least one piece. courses: every course ordered today, all such orders, in the
+// counters' order (by terminal, then by display position; courses no terminal hands out
+// last, by their course order). terminals: each terminal's courses with the rows its display
+// counts come from, the orders of diners valid today (a diner no longer valid is not served);
+// a terminal none of whose courses is owed today is left out.
 struct TodayCounts {
   std::vector<CourseCounts> courses;
   std::vector<TerminalCounts> terminals;

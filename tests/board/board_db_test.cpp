@@ -16,16 +16,17 @@ namespace {
 
 class TodayCountsTest : public DbTest {};
 
-// The fixture's today: soup 1 piece for Jan and 1 handed out to Marie (Petr's is not owed: he
-// is no longer a diner), the schnitzel 2 pieces for Jan (Petr's cancelled), a salad; the
-// dessert of terminal 6 has no order today.
+// The fixture's today: soup 1 piece for Jan, 1 handed out to Marie and 1 for Petr, who is no
+// longer a diner (so not owed at the counter), the schnitzel 2 pieces for Jan (Petr's
+// cancelled), a salad no terminal hands out; the dessert of terminal 6 has no order today.
 TEST_F(TodayCountsTest, TheFixturesDay) {
   const TodayCounts counts = ReadTodayCounts(*connection);
-  const CourseCounts soup{1, "Polévka", "P", 1, 2, 1};
   const CourseCounts schnitzel{2, "Kuřecí řízek", "H1", 2, 2, 0};
-  const CourseCounts salad{3, "Salát", "S", 3, 1, 0};
-  EXPECT_EQ(counts.courses, (std::vector<CourseCounts>{soup, schnitzel, salad}));
-  EXPECT_EQ(counts.terminals, (std::vector<TerminalCounts>{{5, {soup, schnitzel}}}));
+  EXPECT_EQ(counts.courses,
+            (std::vector<CourseCounts>{
+                {1, "Polévka", "P", 1, 3, 1}, schnitzel, {3, "Salát", "S", 3, 1, 0}}));
+  EXPECT_EQ(counts.terminals,
+            (std::vector<TerminalCounts>{{5, {{1, "Polévka", "P", 1, 2, 1}, schnitzel}}}));
 }
 
 // Each terminal's courses give the same figures as the counts its display shows.
@@ -55,18 +56,20 @@ TEST_F(TodayCountsTest, TerminalsAgreeWithTheDisplaysCounts) {
   EXPECT_EQ(compared, 2);
 }
 
-TEST_F(TodayCountsTest, OnlyOwedPiecesCount) {
+TEST_F(TodayCountsTest, WhichOrdersCount) {
   const struct {
     const char *what;
     const char *values; // datum, stravnik_id, chod_id, kusu, VydanoKusu, platne
-    int saladOrdered;
+    int total;          // soup ordered in total
+    int atTerminal;     // soup ordered at terminal 5
   } cases[] = {
-      {"cancelled", "CURDATE(), 1, 3, 5, 0, -1", 1},
-      {"no pieces", "CURDATE(), 1, 3, 0, 0, 1", 1},
-      {"negative pieces", "CURDATE(), 1, 3, -2, 0, 1", 1},
-      {"yesterday's", "CURDATE() - INTERVAL 1 DAY, 1, 3, 4, 0, 1", 1},
-      {"a diner no longer valid", "CURDATE(), 3, 3, 4, 0, 1", 1},
-      {"owed", "CURDATE(), 2, 3, 3, 1, 1", 4},
+      {"cancelled", "CURDATE(), 1, 1, 5, 0, -1", 3, 2},
+      {"no pieces", "CURDATE(), 1, 1, 0, 0, 1", 3, 2},
+      {"negative pieces", "CURDATE(), 1, 1, -2, 0, 1", 3, 2},
+      {"yesterday's", "CURDATE() - INTERVAL 1 DAY, 1, 1, 4, 0, 1", 3, 2},
+      {"a diner no longer valid", "CURDATE(), 3, 1, 4, 0, 1", 7, 2},
+      {"a diner not in the table", "CURDATE(), 99, 1, 4, 0, 1", 7, 2},
+      {"owed", "CURDATE(), 2, 1, 3, 1, 1", 6, 5},
   };
   for (const auto &row : cases) {
     SCOPED_TRACE(row.what);
@@ -76,10 +79,26 @@ TEST_F(TodayCountsTest, OnlyOwedPiecesCount) {
                             .arg(QString::fromLatin1(row.values)));
     const TodayCounts counts = ReadTodayCounts(*connection);
     ASSERT_EQ(counts.courses.size(), 3u);
-    EXPECT_EQ(counts.courses[2].name, "Salát");
-    EXPECT_EQ(counts.courses[2].ordered, row.saladOrdered);
+    ASSERT_EQ(counts.terminals.size(), 1u);
+    EXPECT_EQ(counts.courses[0].name, "Polévka");
+    EXPECT_EQ(counts.courses[0].ordered, row.total);
+    EXPECT_EQ(counts.terminals[0].courses[0].ordered, row.atTerminal);
     connection->execute(QStringLiteral("ROLLBACK TO SAVEPOINT one_order"));
   }
+}
+
+// A terminal whose courses only diners no longer valid ordered shows nothing, as its display.
+TEST_F(TodayCountsTest, ATerminalWithNothingOwedIsLeftOut) {
+  connection->execute(
+      QStringLiteral("INSERT INTO tobjednavky (datum, stravnik_id, chod_id, "
+                     "kusu, VydanoKusu, platne) VALUES (CURDATE(), 3, 4, 1, 0, 1)"));
+  const TodayCounts counts = ReadTodayCounts(*connection);
+  // In the counters' order: terminal 5's courses, terminal 6's, then those of no terminal.
+  ASSERT_EQ(counts.courses.size(), 4u);
+  EXPECT_EQ(counts.courses[2].name, "Moučník");
+  EXPECT_EQ(counts.courses[3].name, "Salát");
+  ASSERT_EQ(counts.terminals.size(), 1u);
+  EXPECT_EQ(counts.terminals[0].terminal, 5);
 }
 
 // The running board over real HTTP: its poller on the fixture database, its JSON, its page
@@ -143,12 +162,17 @@ TEST_F(BoardServerTest, AMarkReachesAnOpenEventStream) {
   QByteArray received;
   QObject::connect(stream.get(), &QNetworkReply::readyRead, [&] { received += stream->readAll(); });
   ASSERT_TRUE(ProcessEventsUntil([&] { return received.contains("event: today"); }, 5000));
-  EXPECT_TRUE(received.contains("\"handed_out\":1,\"name\":\"Polévka\""));
+  EXPECT_TRUE(
+      received.contains("\"handed_out\":1,\"name\":\"Polévka\",\"number\":1,\"ordered\":3"));
 
   connection->execute(
       QStringLiteral("UPDATE tobjednavky SET VydanoKusu = 1 WHERE objednavka_id = 1"));
   const bool arrived = ProcessEventsUntil(
-      [&] { return received.contains("\"handed_out\":2,\"name\":\"Polévka\""); }, 2000);
+      [&] {
+        return received.contains(
+            "\"handed_out\":2,\"name\":\"Polévka\",\"number\":1,\"ordered\":3");
+      },
+      2000);
   connection->execute(
       QStringLiteral("UPDATE tobjednavky SET VydanoKusu = 0 WHERE objednavka_id = 1"));
   EXPECT_TRUE(arrived) << received.constData();

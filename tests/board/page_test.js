@@ -15,9 +15,12 @@ function sql(text) {
                                   "-e", text], { encoding: "utf8" });
 }
 
-// Today's owed pieces by course, and by terminal and course, as the test reads them itself.
-const OWED = `from tobjednavky o join tchody ch on o.chod_id = ch.chod_id
-  join tstravnici s on o.stravnik_id = s.stravnik_id
+// Today's pieces by course (orders not cancelled, with pieces), and by terminal and course
+// of diners valid today (what the terminals' displays count), as the test reads them itself.
+const TODAY = `from tobjednavky o join tchody ch on o.chod_id = ch.chod_id
+  where o.datum = curdate() and o.platne >= 0 and o.kusu > 0`;
+const OWED_AT_TERMINAL = `from tobjednavky o join tchody ch on o.chod_id = ch.chod_id
+  join rtr_messes r on r.meal_id = o.chod_id join tstravnici s on o.stravnik_id = s.stravnik_id
   where o.datum = curdate() and o.platne >= 0 and o.kusu > 0 and s.platnostod <= o.datum
   and (s.platnostdo is null or s.platnostdo = '0000-00-00' or s.platnostdo >= o.datum)`;
 
@@ -28,12 +31,11 @@ function rows(text) {
 function databaseFigures() {
   const figures = {};
   for (const [name, ordered, handed] of rows(
-           sql(`select ch.chodtxt, sum(o.kusu), sum(o.VydanoKusu) ${OWED} group by ch.chod_id`)))
+           sql(`select ch.chodtxt, sum(o.kusu), sum(o.VydanoKusu) ${TODAY} group by ch.chod_id`)))
     figures[name] = [+ordered, +handed, ordered - handed].join("/");
-  for (const [terminal, name, ordered, handed] of rows(sql(
-           `select r.terminal_id, ch.chodtxt, sum(o.kusu), sum(o.VydanoKusu) ${OWED.replace(
-               "where", "join rtr_messes r on r.meal_id = o.chod_id where")}
-            group by r.terminal_id, ch.chod_id`)))
+  for (const [terminal, name, ordered, handed] of rows(
+           sql(`select r.terminal_id, ch.chodtxt, sum(o.kusu), sum(o.VydanoKusu)
+                ${OWED_AT_TERMINAL} group by r.terminal_id, ch.chod_id`)))
     figures[`${terminal}:${name}`] = [+ordered, +handed, ordered - handed].join("/");
   return figures;
 }
