@@ -4,56 +4,73 @@
 
 const previous = new Map(); // row key -> figures last drawn, to flash what changed
 
-function cell(text, className) {
-  const td = document.createElement("td");
-  td.className = className;
-  td.textContent = text;
-  return td;
+function element(tag, className, text) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
 }
 
-function courseRows(tbody, courses, keyPrefix) {
+// Marks a row whose figures changed since it was last drawn, so that the change catches the eye.
+function flashIfChanged(row, key, course) {
+  const figures = [course.ordered, course.handed_out, course.remaining].join("/");
+  if (previous.has(key) && previous.get(key) !== figures) row.classList.add("changed");
+  previous.set(key, figures);
+  if (course.remaining <= 0) row.classList.add("done");
+}
+
+// The totals: one table row per course, by name.
+function drawCourses(courses) {
+  const tbody = document.querySelector("#today tbody");
   tbody.replaceChildren();
   for (const course of courses) {
-    const tr = document.createElement("tr");
+    const tr = element("tr");
     tr.dataset.course = course.name;
-    tr.append(cell(course.name, "name"), cell(course.ordered, "ordered"),
-              cell(course.handed_out, "handed_out"), cell(course.remaining, "remaining"));
-    if (course.remaining <= 0) tr.classList.add("done");
-    const key = keyPrefix + course.name;
-    const figures = [course.ordered, course.handed_out, course.remaining].join("/");
-    if (previous.has(key) && previous.get(key) !== figures) tr.classList.add("changed");
-    previous.set(key, figures);
+    tr.append(element("td", "name", course.name), element("td", "ordered", course.ordered),
+              element("td", "handed_out", course.handed_out),
+              element("td", "remaining", course.remaining));
+    flashIfChanged(tr, course.name, course);
     tbody.append(tr);
+  }
+}
+
+// Each terminal's courses by their code, as its customer display names them.
+function drawTerminals(terminals) {
+  const section = document.getElementById("terminals");
+  section.replaceChildren();
+  for (const terminal of terminals) {
+    const card = element("div", "terminal");
+    card.dataset.terminal = terminal.terminal;
+    card.append(element("h2", "", "Výdejní místo " + terminal.terminal));
+    const heading = element("div", "item heading");
+    for (const label of ["", "Obj.", "Vyd.", "Zbývá"]) heading.append(element("span", "", label));
+    card.append(heading);
+    for (const course of terminal.courses) {
+      const item = element("div", "item");
+      item.dataset.code = course.code;
+      const code = element("span", "code", course.code);
+      code.title = course.name;
+      item.append(code, element("span", "ordered", course.ordered),
+                  element("span", "handed_out", course.handed_out),
+                  element("span", "remaining", course.remaining));
+      flashIfChanged(item, terminal.terminal + ":" + course.code, course);
+      card.append(item);
+    }
+    section.append(card);
   }
 }
 
 function drawToday(today) {
   const courses = today.courses || [];
-  courseRows(document.querySelector("#today tbody"), courses, "");
-
-  const section = document.getElementById("terminals");
-  section.replaceChildren();
-  for (const terminal of today.terminals || []) {
-    const div = document.createElement("div");
-    div.className = "terminal";
-    div.dataset.terminal = terminal.terminal;
-    const h2 = document.createElement("h2");
-    h2.textContent = "Výdejní místo " + terminal.terminal;
-    const table = document.createElement("table");
-    const tbody = document.createElement("tbody");
-    table.append(tbody);
-    courseRows(tbody, terminal.courses, "t" + terminal.terminal + ":");
-    div.append(h2, table);
-    section.append(div);
-  }
-
+  drawCourses(courses);
+  drawTerminals(today.terminals || []);
   const database = document.getElementById("database");
   const failed = today.database && !today.database.ok;
   database.hidden = !failed;
-  // No courses because the database cannot be read is not "nothing ordered".
-  document.getElementById("empty").hidden = courses.length > 0 || failed;
   database.textContent = failed ? "Databáze nedostupná, čísla mohou být stará: " +
                                   today.database.error : "";
+  // No courses because the database cannot be read is not "nothing ordered".
+  document.getElementById("empty").hidden = courses.length > 0 || failed;
 }
 
 function drawCounters(data) {
@@ -63,17 +80,12 @@ function drawCounters(data) {
   const list = section.querySelector("ul");
   list.replaceChildren();
   for (const counter of counters) {
-    const li = document.createElement("li");
-    li.className = counter.level;
+    const li = element("li", counter.level);
     li.dataset.address = counter.address;
-    const light = document.createElement("span");
-    light.className = "light";
-    const name = document.createElement("span");
-    name.textContent = (counter.termid ? "Terminál " + counter.termid : counter.address) + " ";
-    const reason = document.createElement("span");
-    reason.className = "reason";
-    reason.textContent = counter.reason;
-    li.append(light, name, reason);
+    li.append(element("span", "light"),
+              element("span", "", (counter.termid ? "Terminál " + counter.termid
+                                                   : counter.address) + " "),
+              element("span", "reason", counter.reason));
     list.append(li);
   }
 }

@@ -33,24 +33,26 @@ function databaseFigures() {
   for (const [name, ordered, handed] of rows(
            sql(`select ch.chodtxt, sum(o.kusu), sum(o.VydanoKusu) ${TODAY} group by ch.chod_id`)))
     figures[name] = [+ordered, +handed, ordered - handed].join("/");
-  for (const [terminal, name, ordered, handed] of rows(
-           sql(`select r.terminal_id, ch.chodtxt, sum(o.kusu), sum(o.VydanoKusu)
+  for (const [terminal, code, ordered, handed] of rows(
+           sql(`select r.terminal_id, ch.zkratkachodu, sum(o.kusu), sum(o.VydanoKusu)
                 ${OWED_AT_TERMINAL} group by r.terminal_id, ch.chod_id`)))
-    figures[`${terminal}:${name}`] = [+ordered, +handed, ordered - handed].join("/");
+    figures[`${terminal}:${code}`] = [+ordered, +handed, ordered - handed].join("/");
   return figures;
 }
 
-// The page's figures the same way: "name" for the totals, "terminal:name" for a terminal's.
+// The page's figures the same way: "name" for the totals' table rows, "terminal:code" for a
+// terminal's courses (shown by their code, as its display shows them).
 function pageFigures() {
   const figures = {};
-  const read = (tr) => ["ordered", "handed_out", "remaining"]
-                           .map((c) => tr.querySelector("td." + c).textContent.trim())
-                           .join("/");
+  const read = (row, tag) => ["ordered", "handed_out", "remaining"]
+                                 .map((c) => row.querySelector(tag + "." + c).textContent.trim())
+                                 .join("/");
   for (const tr of document.querySelectorAll("#today tbody tr"))
-    figures[tr.querySelector("td.name").textContent.trim()] = read(tr);
-  for (const div of document.querySelectorAll(".terminal"))
-    for (const tr of div.querySelectorAll("tr"))
-      figures[div.dataset.terminal + ":" + tr.querySelector("td.name").textContent.trim()] = read(tr);
+    figures[tr.querySelector("td.name").textContent.trim()] = read(tr, "td");
+  for (const card of document.querySelectorAll(".terminal"))
+    for (const item of card.querySelectorAll(".item[data-code]"))
+      figures[card.dataset.terminal + ":" + item.querySelector(".code").textContent.trim()] =
+          read(item, "span");
   return figures;
 }
 
