@@ -19,7 +19,7 @@ esac
 
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target hlasatel hlasatel-display-monitor
+cmake --build build --target hlasatel hlasatel-display-monitor hlasatel-board
 
 demo=$root/.demo
 bash scripts/demo/stop.sh "$demo"
@@ -68,6 +68,20 @@ fi
 # display port; the clips evened out to one loudness and the word without a clip synthesised.
 bash scripts/counter-ini.sh "$demo/home/Hlasatel.ini" "$demo/display" 0 \
   VyrovnatHlasitost=1 CilovaHlasitost=-18 PlynuleSpojovani=0 SyntezaSlov=1
+
+# The kitchen board on the same database: today's courses, live, in a browser.
+board_listen=${HLASATEL_BOARD_LISTEN:-127.0.0.1:8080}
+build/board/hlasatel-board --home "$demo/home" --listen "$board_listen" 2>"$demo/board.err" &
+echo $! >"$demo/board.pid"
+for _ in $(seq 50); do
+  grep -q 'serving http' "$demo/board.err" && break
+  sleep 0.1
+done
+if grep -q 'serving http' "$demo/board.err"; then
+  echo "demo: the kitchen board: $(sed -n 's/.*serving //p' "$demo/board.err")"
+else
+  echo "demo: the kitchen board did not start: $(cat "$demo/board.err")" >&2
+fi
 
 # What the customer display showed last; a clearing at the very end (the idle refresh after
 # an announcement blanks it when no counts are configured) is left out.

@@ -26,6 +26,7 @@ dpkg-query -L hlasatel | sort >"$scratch/files"
 [ "$(command -v hlasatel)" = /usr/bin/hlasatel ] || fail "hlasatel is not in /usr/bin"
 [ "$(hlasatel --version)" = "hlasatel $version" ] || fail "hlasatel --version: $(hlasatel --version)"
 command -v hlasatel-display-monitor >/dev/null || fail "no display monitor"
+[ "$(hlasatel-board --version)" = "hlasatel-board $version" ] || fail "no kitchen board"
 desktop-file-validate /usr/share/applications/hlasatel.desktop
 for size in 16x16 32x32 48x48 256x256 scalable; do
   ls /usr/share/icons/hicolor/$size/apps/hlasatel.* >/dev/null || fail "no $size icon"
@@ -39,6 +40,7 @@ if command -v systemd-analyze >/dev/null; then
   mkdir -m 700 "$scratch/runtime"
   XDG_RUNTIME_DIR="$scratch/runtime" systemd-analyze verify --user \
     /usr/lib/systemd/user/hlasatel.service
+  systemd-analyze verify /usr/lib/systemd/system/hlasatel-board.service
 fi
 
 # An installed program keeps its settings and logs in the user's data folder (even for

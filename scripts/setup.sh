@@ -24,7 +24,12 @@ packages=(
   python3 procps
   # packaging: the man page, the package's checks, the icons (scripts/render-icons.sh)
   help2man desktop-file-utils appstream librsvg2-bin file
+  # the kitchen board and the counter's status endpoint; its page tests (headless Chromium
+  # driven by puppeteer-core from npm)
+  qt6-httpserver-dev qt6-websockets-dev chromium nodejs
 )
+# Debian's npm, unless the installed Node.js brings its own.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

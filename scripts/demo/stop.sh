@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# stop.sh DEMO-DIR: stops what scripts/demo.sh started (Hlasatel, the display monitor, the
+# stop.sh DEMO-DIR: stops what scripts/demo.sh started (Hlasatel, the kitchen board, the display monitor, the
 # WAV sink, the database); the WAV file and the logs stay.
 set -uo pipefail
 demo=$1
-for name in hlasatel monitor wav_sink; do
+for name in hlasatel board monitor wav_sink; do
   if [ -f "$demo/$name.pid" ]; then
     kill "$(cat "$demo/$name.pid")" 2>/dev/null
     rm -f "$demo/$name.pid"
