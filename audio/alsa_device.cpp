@@ -3,10 +3,50 @@
 
 #include <alsa/asoundlib.h>
 
+#include <QMutex>
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 
 namespace {
+
+QMutex sinkMutex;
+SoundSystemMessageSink messageSink;
+
+void PassOn(const QString &message) {
+  SoundSystemMessageSink sink;
+  {
+    QMutexLocker lock(&sinkMutex);
+    sink = messageSink; // called unlocked: it may well call into ALSA again
+  }
+  if (sink)
+    sink(message);
+  else
+    qWarning("ALSA: %s", qUtf8Printable(message));
+}
+
+// ALSA's error printer, replaced so that its messages reach the program's failure reporting
+// instead of standard error.
+void OnAlsaMessage(const char *, int, const char *function, int err, const char *format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  QString message = QString::fromLocal8Bit(text);
+  if (function && *function)
+    message = QString::fromLocal8Bit(function) + QStringLiteral(": ") + message;
+  if (err != 0)
+    message += QStringLiteral(" (") + QString::fromLocal8Bit(snd_strerror(err)) + u')';
+  PassOn(message);
+}
+
+// Before the first call into ALSA.
+void RouteAlsaMessages() {
+  static const bool routed = (snd_lib_error_set_handler(OnAlsaMessage), true);
+  Q_UNUSED(routed);
+}
 
 // ALSA's own text for its error codes; the system's for errno values.
 QString AlsaErrorText(int error) { return QString::fromLocal8Bit(snd_strerror(error)); }
@@ -173,7 +213,14 @@ private:
 
 } // namespace
 
+void SetSoundSystemMessageSink(SoundSystemMessageSink sink) {
+  RouteAlsaMessages();
+  QMutexLocker lock(&sinkMutex);
+  messageSink = std::move(sink);
+}
+
 static QStringList ListDevices(const char *direction) {
+  RouteAlsaMessages();
   QStringList devices{QStringLiteral("default")};
   void **hints = nullptr;
   if (snd_device_name_hint(-1, "pcm", &hints) < 0)
@@ -197,9 +244,11 @@ QStringList ListPlaybackDevices() { return ListDevices("Output"); }
 QStringList ListCaptureDevices() { return ListDevices("Input"); }
 
 std::unique_ptr<PlaybackDevice> CreateSystemPlaybackDevice() {
+  RouteAlsaMessages();
   return std::make_unique<AlsaPlaybackDevice>();
 }
 
 std::unique_ptr<CaptureDevice> CreateSystemCaptureDevice() {
+  RouteAlsaMessages();
   return std::make_unique<AlsaCaptureDevice>();
 }

@@ -2,9 +2,12 @@
 
 // The audio subsystem on Linux, by the names the program uses:
 //   TAuInput, TAuOutput  a pull pipeline of PCM; each output runs its own worker thread
-//   TDXAudioOut   the ALSA playback pipeline: a ring on an ALSA PCM, polled and kept full
-//   TDXAudioIn    ALSA capture from a PCM, read in short polls
-//   TMP3In        an MP3 clip decoded by libmpg123 from a stream or a file
+//   TDXAudioOut   playback: a ring on an ALSA PCM, polled and kept full
+//   TDXAudioIn    capture from an ALSA PCM into a ring of at least 500 ms, read in short polls;
+//                 overruns counted per recording (Overruns)
+//   TMP3In        an MP3 clip decoded by libmpg123 from a stream or a file; DecodeError says
+//                 why a clip cannot be played
+//   SetSoundSystemMessageSink  where ALSA's own messages go instead of standard error
 //   TGainProcessor  the level and silence stage, loudness measured by libreplaygain
 //   TMP3Out       an MP3 file written by LAME; ID3v2 fields by TagLib's C library when present
 //   TEventHandler the thread that hands the outputs' events to the GUI thread

@@ -10,10 +10,11 @@ namespace {
 constexpr uint32_t StallMs = 2000;
 // How often a wait for the device looks for an Interrupt.
 constexpr uint32_t InterruptCheckMs = 5;
-
-QString DeviceError(long code) {
-  return QStringLiteral("Input failed: DirectSound error 0x%1").arg(qulonglong(-code), 0, 16);
-}
+// A ring shorter than this overflows whenever the reading thread is held up (a busy machine,
+// a slow disk under the MP3 writer), and the sound is lost.
+constexpr uint32_t MinBufferMs = 500;
+// Polls stay short whatever the ring holds, so the level and the pipeline follow the voice.
+constexpr uint32_t MaxPollingMs = 35;
 } // namespace
 
 TDXAudioIn::TDXAudioIn(QObject *owner)
@@ -50,6 +51,7 @@ void TDXAudioIn::DoOpen() {
   FChunkStart = 1;
   FBytesDelivered = 0;
   FInterrupted = false;
+  FOverruns = 0;
   FFrameBytes = uint16_t(FChannels * FBits / 8);
   FTotalBytes = FSamplesToRead > 0 ? FSamplesToRead * FFrameBytes : -1;
   FInUse = true;
@@ -57,7 +59,7 @@ void TDXAudioIn::DoOpen() {
     OpenDevice();
     const int err = FDevice->Start();
     if (err < 0)
-      throw EAuException(DeviceError(err));
+      throw EAuException(CaptureError(err));
   } catch (...) {
     CloseDevice();
     FInUse = false;
@@ -69,21 +71,24 @@ void TDXAudioIn::OpenDevice() {
   if (FDeviceOpenCount++ > 0)
     return;
   if (FLatency != 0) {
-    FLatency = std::max<uint32_t>(FLatency, 10);
-    FFramesInBuffer = FLatency * FRate / 1000;
-    FPollingInterval = FLatency / 2;
+    FLatency = std::max(FLatency, MinBufferMs);
+    FFramesInBuffer = uint32_t(uint64_t(FLatency) * FRate / 1000);
+    FPollingInterval = std::min(FLatency / 2, MaxPollingMs);
   }
+  FFramesInBuffer = std::max(FFramesInBuffer, uint32_t(uint64_t(MinBufferMs) * FRate / 1000));
   FDevice = FFactory ? FFactory() : nullptr;
   if (!FDevice)
-    throw EAuException(QStringLiteral("Failed to create DirectSound device: Unknown"));
+    throw EAuException(QStringLiteral("Failed to open the capture device"));
   int err = FDevice->Create(FDevices.at(FDeviceNumber));
   if (err < 0)
-    throw EAuException(QStringLiteral("Failed to create DirectSound device: ") +
+    throw EAuException(QStringLiteral("Failed to open the capture device: ") +
                        FDevice->ErrorText(err));
   uint32_t frames = FFramesInBuffer;
   err = FDevice->CreateBuffer({FBits, FChannels, FRate}, frames);
   if (err < 0 || frames == 0 || FFrameBytes == 0)
-    throw EAuException(QStringLiteral("Failed to create DirectSound buffer"));
+    throw EAuException(QStringLiteral("Failed to set up the capture buffer") +
+                       (err < 0 ? QStringLiteral(": ") + FDevice->ErrorText(err) : QString()));
+  FFramesInBuffer = frames;
   FCaptureBytes = frames * FFrameBytes;
   FChunk.assign(FCaptureBytes, 0);
 }
@@ -128,24 +133,24 @@ void TDXAudioIn::FillChunk() {
     waited += pollMs;
     long avail = FDevice->Available();
     if (avail == -EPIPE || avail == -ESTRPIPE) {
-      // Sound was lost; capture goes on with what comes next.
-      ++FOverruns;
-      if (OnOverrun)
-        OnOverrun(this);
-      const int err = FDevice->Recover(int(avail));
-      if (err < 0)
-        throw EAuException(DeviceError(err));
+      RecoverFromOverrun(avail);
       continue;
     }
     if (avail < 0)
-      throw EAuException(DeviceError(avail));
+      throw EAuException(CaptureError(avail));
     if (avail > 0) {
-      const long frames = std::min<long>(avail, long(FCaptureBytes / FFrameBytes));
+      // Two polls' worth at most: pieces as short as the polls, and a backlog still caught up.
+      const long frames = std::min<long>({avail, long(FCaptureBytes / FFrameBytes),
+                                          std::max<long>(long(uint64_t(pollMs) * FRate / 500), 1)});
       // A device that reads past the end of its source leaves the buffer as it was.
       std::memset(FChunk.data(), 0, size_t(frames) * FFrameBytes);
       const long read = FDevice->Read(FChunk.data(), frames);
-      if (read < 0 && read != -EPIPE)
-        throw EAuException(DeviceError(read));
+      if (read == -EPIPE || read == -ESTRPIPE) {
+        RecoverFromOverrun(read);
+        continue;
+      }
+      if (read < 0)
+        throw EAuException(CaptureError(read));
       if (read > 0) {
         FChunkEnd = int32_t(read * FFrameBytes);
         return;
@@ -154,6 +159,23 @@ void TDXAudioIn::FillChunk() {
     if (waited >= StallMs)
       throw EAuException(QStringLiteral("Input failed: the capture device delivers no data"));
   }
+}
+
+QString TDXAudioIn::CaptureError(long code) const {
+  return QStringLiteral("Capture failed: ") + FDevice->ErrorText(int(code));
+}
+
+void TDXAudioIn::RecoverFromOverrun(long error) {
+  // Sound was lost; capture goes on with what comes next.
+  ++FOverruns;
+  qWarning("Capture overrun: captured sound was lost before it could be read (%u in this "
+           "recording).",
+           FOverruns);
+  if (OnOverrun)
+    OnOverrun(this);
+  const int err = FDevice->Recover(int(error));
+  if (err < 0)
+    throw EAuException(CaptureError(err));
 }
 
 void TDXAudioIn::DoRead(uint8_t *&buffer, uint32_t &bytes) {

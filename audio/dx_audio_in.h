@@ -25,7 +25,8 @@ public:
   void SetInChannels(uint32_t channels) { FChannels = channels; }
   void SetInSampleRate(uint32_t rate) { FRate = rate; }
 
-  // Milliseconds of sound in the ring; when not 0 it decides FramesInBuffer and PollingInterval.
+  // Milliseconds of sound in the ring, at least 500; when not 0 it decides FramesInBuffer and
+  // PollingInterval.
   uint32_t Latency() const { return FLatency; }
   void SetLatency(uint32_t ms) { FLatency = ms; }
   // Frames to capture; -1 for no limit.
@@ -39,6 +40,7 @@ public:
   void SetDeviceNumber(int32_t number) { FDeviceNumber = number; }
   bool EchoRecording() const { return FEchoRecording; }
   void SetEchoRecording(bool on) { FEchoRecording = on; }
+  // Frames in the ring (after Open: what the device gave); never less than 500 ms of sound.
   uint32_t FramesInBuffer() const { return FFramesInBuffer; }
   void SetFramesInBuffer(uint32_t frames);
   uint32_t PollingInterval() const { return FPollingInterval; }
@@ -46,6 +48,8 @@ public:
 
   int DeviceCount() const { return int(FDevices.size()); }
   QString DeviceName(int number) const { return FDevices.value(number); }
+  // Times the device's ring overflowed and captured sound was lost, since the last Open: read
+  // it when the recording stops. Each is logged as it happens.
   uint32_t Overruns() const { return FOverruns; }
 
   // Captures from other devices than the system's (a scripted device in tests).
@@ -70,8 +74,11 @@ private:
   void FillChunk();
   // Sleeps one poll; false when interrupted.
   bool WaitPoll(uint32_t ms);
+  // Counts, logs and reports an overrun, and lets the device capture again.
+  void RecoverFromOverrun(long error);
+  QString CaptureError(long code) const;
 
-  uint32_t FLatency = 100;
+  uint32_t FLatency = 500;
   int64_t FSamplesToRead = -1;
   int32_t FDeviceNumber = 0;
   uint32_t FBits = 8;

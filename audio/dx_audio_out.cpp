@@ -49,16 +49,16 @@ void TDXAudioOut::BeginOutput() {
 
   std::unique_ptr<PlaybackDevice> device = FFactory();
   if (!device)
-    throw EAuException(QStringLiteral("Failed to create DirectSound device"));
+    throw EAuException(QStringLiteral("Failed to open the playback device"));
   if (const int err = device->Create(FDevices.at(FDeviceNumber)); err < 0)
-    throw EAuException(QStringLiteral("Failed to create DirectSound device: ") +
+    throw EAuException(QStringLiteral("Failed to open the playback device: ") +
                        device->ErrorText(err));
 
   uint32_t frames = FFramesInBuffer;
   const int err = FRing.CreatePlayback(std::move(device), {FBits, FChannels, FRate}, frames);
   if (err < 0)
-    throw EAuException(QStringLiteral("Failed to create DirectSound buffer") +
-                       QStringLiteral("%1").arg(uint32_t(err), 8, 16, QLatin1Char('0')).toUpper());
+    throw EAuException(QStringLiteral("Failed to set up the playback buffer: ") +
+                       FRing.ErrorText(err));
   FBufferBytes = FRing.BufferBytes();
   FStaging.assign(FBufferBytes, 0);
   FFillByte = FBits == 8 ? 128 : 0;

@@ -54,6 +54,8 @@ int WidestEncoding(bool highPrecision, uint32_t &bits) {
   return 0;
 }
 
+QString NoAudioFound() { return QStringLiteral("no MP3 audio found in it"); }
+
 QString TextOf(const mpg123_string *text) {
   return text && text->fill > 0 ? QString::fromUtf8(text->p, int(text->fill) - 1) : QString();
 }
@@ -102,11 +104,17 @@ void TWMIn::ReopenIfInUse() {
   OpenSource();
 }
 
-bool TWMIn::OpenDecoder(QIODevice *stream) {
+QString TWMIn::OpenDecoder(QIODevice *stream) {
+  if (!stream)
+    return QStringLiteral("there is nothing to read");
+  if (stream->size() > MaxSourceBytes)
+    return QStringLiteral("it is larger than %1 MB (%2 bytes)")
+        .arg(MaxSourceBytes / (1024 * 1024))
+        .arg(stream->size());
   int error = MPG123_OK;
   FDecoder = mpg123_new(nullptr, &error);
   if (!FDecoder)
-    return false;
+    return QStringLiteral("the MP3 decoder cannot start");
   mpg123_param(FDecoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
   uint32_t bits = 0;
   const int encoding = WidestEncoding(FHighPrecision, bits);
@@ -124,7 +132,7 @@ bool TWMIn::OpenDecoder(QIODevice *stream) {
     break;
   }
   if (encoding == 0 || channels == 0)
-    return false;
+    return QStringLiteral("the decoder offers no such output format");
   // Every rate is allowed, so the stream plays at its own rate, in the one chosen encoding.
   mpg123_format_none(FDecoder);
   const long *rates = nullptr;
@@ -132,14 +140,13 @@ bool TWMIn::OpenDecoder(QIODevice *stream) {
   mpg123_rates(&rates, &rateCount);
   for (size_t i = 0; i < rateCount; ++i)
     mpg123_format(FDecoder, rates[i], channels, encoding);
-  if (mpg123_replace_reader_handle(FDecoder, ReadStream, SeekStream, nullptr) != MPG123_OK)
-    return false;
-  if (mpg123_open_handle(FDecoder, stream) != MPG123_OK)
-    return false;
+  if (mpg123_replace_reader_handle(FDecoder, ReadStream, SeekStream, nullptr) != MPG123_OK ||
+      mpg123_open_handle(FDecoder, stream) != MPG123_OK)
+    return QStringLiteral("the MP3 decoder cannot read it");
   long rate = 0;
   int channelCount = 0, used = 0;
   if (mpg123_getformat(FDecoder, &rate, &channelCount, &used) != MPG123_OK || rate <= 0)
-    return false;
+    return NoAudioFound();
   FRate = uint32_t(rate);
   FChannels = uint32_t(channelCount);
   FBits = bits;
@@ -149,7 +156,41 @@ bool TWMIn::OpenDecoder(QIODevice *stream) {
   const off_t frames = mpg123_length(FDecoder);
   FDuration = frames > 0 ? uint64_t(frames) * 10000000u / FRate : 0;
   FDurationCs = uint64_t(std::llround(double(FDuration) / 100000.0));
-  return true;
+  return stream->isSequential() ? QString() : CheckFramesDecode(stream);
+}
+
+QString TWMIn::CheckFramesDecode(QIODevice *stream) {
+  // A real clip is frames from end to end (besides its tags), even when cut short; bytes that
+  // only resemble a frame header give a frame or two and then errors.
+  constexpr int GivingUpAfterErrors = 64;
+  int64_t frameBytes = 0, frames = 0;
+  int errors = 0;
+  for (;;) {
+    off_t frame = 0;
+    unsigned char *audio = nullptr;
+    size_t got = 0;
+    const int result = mpg123_decode_frame(FDecoder, &frame, &audio, &got);
+    if (result == MPG123_DONE)
+      break;
+    if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
+      if (++errors > GivingUpAfterErrors)
+        break;
+      continue;
+    }
+    mpg123_frameinfo info{};
+    if (mpg123_info(FDecoder, &info) == MPG123_OK)
+      frameBytes += info.framesize + 4; // the size given leaves out the header
+    ++frames;
+  }
+  if (mpg123_seek(FDecoder, 0, SEEK_SET) < 0)
+    return QStringLiteral("the MP3 decoder cannot return to its start");
+  if (frames == 0)
+    return NoAudioFound();
+  if (errors > 0 && frameBytes * 2 < stream->size())
+    return QStringLiteral("most of it does not decode as MP3 (%1 of %2 bytes are frames)")
+        .arg(frameBytes)
+        .arg(stream->size());
+  return QString();
 }
 
 void TWMIn::CopyTags() {
@@ -187,7 +228,8 @@ void TWMIn::OpenSource() {
   FDuration = FDurationCs = 0;
   FId3v2Tags.Clear();
   FCommonTags.Clear();
-  FSourceValid = OpenDecoder(stream);
+  FDecodeError = OpenDecoder(stream);
+  FSourceValid = FDecodeError.isEmpty();
   if (FSourceValid) {
     FSourceChannels = FChannels;
     FSourceBits = FBits;

@@ -9,8 +9,8 @@ enum TChannelsNumber { cnMaxAvailable, cnMonoOrStereo, cn5dot1, cn7dot1 };
 
 // A compressed-audio source decoded by libmpg123: it reads the attached stream (or the named
 // file) and hands out PCM at the native rate and channel count, in the widest sample format
-// offered, until the decoder has no more. Data the decoder cannot use opens as the empty
-// 8000 Hz 8-bit mono input, without an error.
+// offered, until the decoder has no more. Data that cannot be played (see DecodeError) opens as
+// the empty 8000 Hz 8-bit mono input, without an exception.
 class TWMIn : public TAuTaggedFileIn {
 public:
   explicit TWMIn(QObject *owner = nullptr);
@@ -24,13 +24,24 @@ public:
 
   bool SeekToFrame(int64_t &frame) override;
 
+  // Larger sources are refused unread: no clip comes near it.
+  static constexpr qint64 MaxSourceBytes = 16 * 1024 * 1024;
+  // Why the source opened last cannot be played, empty when it can: larger than
+  // MaxSourceBytes, no MP3 audio in it (random bytes, a WAV file), or mostly bytes that do not
+  // decode (random bytes behind a frame header). A clip cut short plays what it has.
+  QString DecodeError() const { return FDecodeError; }
+  bool Playable() const { return FDecodeError.isEmpty(); }
+
 protected:
   void OpenSource() override;
   void CloseSource() override;
   void DoRead(uint8_t *&buffer, uint32_t &bytes) override;
 
 private:
-  bool OpenDecoder(QIODevice *stream);
+  // Empty, or why the stream cannot be played.
+  QString OpenDecoder(QIODevice *stream);
+  // Decodes a seekable stream once through and back to its start; empty, or why it is not MP3.
+  QString CheckFramesDecode(QIODevice *stream);
   void ReleaseDecoder();
   void CopyTags();
   void ReopenIfInUse();
@@ -48,6 +59,7 @@ private:
   uint32_t FBits = 0;
   uint64_t FDuration = 0; // 100-nanosecond units
   uint64_t FDurationCs = 0;
+  QString FDecodeError;
 };
 
 // The MP3 clip source. Its first opening adds a third of a second to the reported length, so a

@@ -30,6 +30,8 @@ public:
   void StopPlayback();
   void ResumePlayback();
 
+  // The reason of an error the device returned, in the sound system's words.
+  QString ErrorText(int error) const { return FDevice ? FDevice->ErrorText(error) : QString(); }
   uint32_t BufferBytes() const { return FBufferBytes; }
   uint32_t Underruns() const { return FUnderruns; }
   bool Playing() const { return FPlaying; }

@@ -74,3 +74,10 @@ std::unique_ptr<PlaybackDevice> CreateSystemPlaybackDevice();
 // The system's capture devices, listed as the playback devices are.
 QStringList ListCaptureDevices();
 std::unique_ptr<CaptureDevice> CreateSystemCaptureDevice();
+
+// Where the sound system's own messages go (ALSA would print them to standard error): one call
+// per message, from the thread that called into it, with the text as the sound system wrote it.
+// Until a sink is set they go to the program's log as warnings.
+using SoundSystemMessageSink = std::function<void(const QString &message)>;
+// Sets the sink for every later message; an empty sink restores the default.
+void SetSoundSystemMessageSink(SoundSystemMessageSink sink);

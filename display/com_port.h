@@ -63,7 +63,7 @@ protected:
 private:
   void RaiseWriteFailure();
 
-  QString port_ = QStringLiteral("COM1");
+  QString port_; // nothing set: no port is opened
   SerialDeviceFactory deviceFactory_;
   std::unique_ptr<SerialWriter> writer_;
 };

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Require(pipe2(fds, O_NONBLOCK) == 0, "no pipe");
   EvdevStream reader;
   int presses = 0;
-  const auto onKey = [&](uint16_t) { ++presses; };
+  const auto onKey = [&](ReaderKey) { ++presses; };
   for (qsizetype pos = 0; pos < stream.size();) {
     seed = seed * 1103515245u + 12345u;
     const qsizetype chunk = std::min<qsizetype>(1 + (seed >> 16) % 97, stream.size() - pos);

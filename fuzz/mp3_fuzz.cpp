@@ -1,6 +1,6 @@
 // Clip bytes from the voice table through the MP3 clip source, pulled to the end as the sound
-// output would pull them. Anything opens (data that is not MP3 as an empty input), and the
-// decoded length stays within what any MP3 stream of that size can hold.
+// output would pull them. Anything opens (data that cannot be played as an empty input, with
+// its reason), and the decoded length stays within what any MP3 stream of that size can hold.
 #include "audio/mp3_in.h"
 #include "fuzz/fuzz_input.h"
 
@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     total += bytes;
     Require(total <= limit, "the clip decodes without end");
   });
+  Require(in.Playable() || total == 0, "a clip that cannot be played gave sound");
   in.Close();
   return 0;
 }

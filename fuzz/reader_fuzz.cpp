@@ -1,10 +1,9 @@
 // The chip reader decoder: a configuration (lines up to an empty line) and then a key stream,
-// two bytes a message: the kind and time step, then the virtual-key code. The decoder must
+// two bytes a key event: the kind and time step, then the key's character. The decoder must
 // never fire twice for one run, never hand out a code longer than its line allows, and its
 // record must agree with itself.
 #include "data/clock.h"
 #include "fuzz/fuzz_input.h"
-#include "reader/hook_events.h"
 #include "reader/tcp_klavesnice.h"
 
 #include <algorithm>
@@ -67,19 +66,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     line = nullptr; // a second OnPrecteno for this run fails above
   };
 
-  const uint32_t hook = uint32_t(KBHookMessage());
   while (!input.atEnd()) {
     const uint8_t kind = input.byte();
-    const uint16_t virtualKey = input.byte();
+    const ReaderKey pressed{char16_t(input.byte())};
     clock.now += uint32_t(kind >> 2) * 25; // up to 1.6 s between keys
-    static const uint32_t kMessages[] = {WM_KEYDOWN, WM_KEYUP, 0, 0};
-    TMsg msg{(kind & 3) == 2 ? hook : kMessages[kind & 3], virtualKey, 0};
-    key = KlavesaNaZnak(virtualKey);
-    bool handled = false;
-    klav.ZpracujZpravu(msg, handled);
-    Require(!handled, "the decoder swallowed a message");
-    Require(msg.wParam == virtualKey || (virtualKey == 13 && msg.wParam == 0),
-            "the decoder changed a key other than Enter");
+    key = QChar(pressed.character);
+    bool swallowed = false;
+    switch (kind & 3) {
+    case 0:
+      swallowed = klav.OwnKeyDown(pressed);
+      break;
+    case 1:
+      klav.OwnKeyUp();
+      break;
+    case 2:
+      swallowed = klav.HookKey(pressed);
+      break;
+    default: // a key event of no interest to the decoder
+      break;
+    }
+    Require(!swallowed || pressed.isEnter(), "the decoder swallowed a key other than Enter");
     Require(klav.Cte() == running, "the decoder's state and its events disagree");
     if (!running)
       line = nullptr; // the run is over, complete or abandoned

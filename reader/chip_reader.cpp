@@ -1,6 +1,7 @@
 #include "reader/chip_reader.h"
 
 #include "reader/hook_kb.h"
+#include "reader/key_message_filter.h"
 
 QString CodeToAnnounce(int kind, const QString &kodObraceny) {
   if (kind == 0 && kodObraceny.size() > 8)
@@ -18,13 +19,7 @@ ChipReader::ChipReader(QObject *parent) : ChipReader(HookKB, parent) {}
 
 ChipReader::ChipReader(std::function<bool(const QString &)> startKeySources, QObject *parent)
     : QObject(parent), startKeySources(std::move(startKeySources)) {
-  // Stored with the decoder; only the configuration changes what it reads.
-  klav.Active = false;
-  klav.PosilatKodDal = false;
-  klav.CheckTime = 0;
-  klav.TimeCount = 6;
   klav.setConfCtecka(Configuration());
-  klav.Loaded();
   klav.OnPrecteno = [this](TZaznam &Vysl) {
     // The record is the decoder's own and a handler may let events through: copy it first.
     const QString whole = Vysl.KodObraceny;
@@ -37,6 +32,7 @@ ChipReader::ChipReader(std::function<bool(const QString &)> startKeySources, QOb
 }
 
 bool ChipReader::Start(const QString &readerDevice) {
-  klav.SpustCteni();
+  if (!keyFilter)
+    keyFilter = InstallKeyMessageFilter(&klav);
   return startKeySources(readerDevice);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -22,6 +23,20 @@ private:
   std::vector<char> pending;
 };
 
+// The device requests a reader grab makes, apart so that tests can answer them for a device
+// they cannot have here.
+struct EvdevGrabCalls {
+  // True when no key of the device is down; false with notInputDevice set when the file has
+  // no key state (a recorded stream).
+  std::function<bool(int fd, bool *notInputDevice)> keysReleased;
+  // Takes the device for this program alone: 0, or the errno why not.
+  std::function<int(int fd)> grab;
+  // Gives it back.
+  std::function<void(int fd)> release;
+};
+// EVIOCGKEY and EVIOCGRAB on the device.
+EvdevGrabCalls SystemGrabCalls();
+
 // Key presses of every keyboard-like input device in a folder (/dev/input/event*): devices
 // that appear later are picked up, devices that fail are dropped. A FIFO in the folder is
 // taken as a recorded key stream.
@@ -30,12 +45,14 @@ private:
 // ListInputDevices shows them in sysClass), only that device is read, and it is grabbed
 // (EVIOCGRAB) so that its keys reach no other program: once none of its keys is down, so no
 // key stays pressed for the others. It is released on stop and taken again when re-plugged;
-// while it is missing the source waits for it.
+// while it is missing the source waits for it. While another program holds it (EBUSY) none of
+// its keys arrive here; the grab is tried again at every rescan.
 class EvdevKeySource : public KeySource {
 public:
   explicit EvdevKeySource(QString folder = QStringLiteral("/dev/input"), int rescanMs = 500,
                           QString readerDevice = QString(),
-                          QString sysClass = QStringLiteral("/sys/class/input"));
+                          QString sysClass = QStringLiteral("/sys/class/input"),
+                          EvdevGrabCalls grabCalls = SystemGrabCalls());
   ~EvdevKeySource() override;
 
   QString name() const override { return QStringLiteral("evdev"); }
@@ -53,7 +70,8 @@ private:
     int fd = -1;
     EvdevStream stream;
     bool grabbed = false;
-    bool ungrabbable = false; // tried and refused: read it as it is
+    bool ungrabbable = false;   // tried and refused: read it as it is
+    bool heldElsewhere = false; // another program holds it: tried again at each rescan
   };
   // Identity of a file that could not be used, so it is tried again only once it changes.
   struct Refused {
@@ -70,6 +88,7 @@ private:
   int rescanMs;
   QString readerDevice;
   QString sysClass;
+  EvdevGrabCalls grabCalls;
   bool readerMissingSaid = false;
   std::map<QString, Device> open;
   std::map<QString, Refused> refused;

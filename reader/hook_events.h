@@ -1,8 +1,9 @@
 #pragma once
 
+#include "reader/reader_key.h"
+
 #include <QEvent>
 #include <QString>
-#include <cstdint>
 
 // Custom event types registered by name: the same name always gives the same type within the
 // process, so parts that never see each other agree on an event by naming it.
@@ -17,9 +18,9 @@ QEvent::Type KBHookMessage();
 // Registered alongside; nothing in the program uses it.
 QEvent::Type KBSomeOneHook();
 
-// The hook message: wParam holds the key's Windows virtual-key code in its low 16 bits.
+// The hook message: one key pressed somewhere in the system.
 class HookEvent : public QEvent {
 public:
-  explicit HookEvent(uint32_t wParam) : QEvent(KBHookMessage()), wParam(wParam) {}
-  uint32_t wParam;
+  explicit HookEvent(ReaderKey key) : QEvent(KBHookMessage()), key(key) {}
+  const ReaderKey key;
 };

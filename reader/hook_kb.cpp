@@ -23,7 +23,7 @@ bool KeySourceHub::start() {
   for (size_t i = 0; i < sources.size(); ++i) {
     const int index = int(i);
     QString whyNot;
-    started[i] = sources[i]->start([this, index](uint16_t key) { keyPressed(index, key); },
+    started[i] = sources[i]->start([this, index](ReaderKey key) { keyPressed(index, key); },
                                    [this, index](const QString &why) {
                                      qWarning("Key source %s stopped: %s",
                                               qUtf8Printable(this->sources[index]->name()),
@@ -66,7 +66,7 @@ QString KeySourceHub::report() const {
                          : QStringLiteral("key sources: ") + parts.join(QStringLiteral("; "));
 }
 
-void KeySourceHub::keyPressed(int source, uint16_t virtualKey) {
+void KeySourceHub::keyPressed(int source, ReaderKey key) {
   const auto now = std::chrono::steady_clock::now();
   if (!sources[size_t(source)]->exclusive()) {
     std::lock_guard lock(mutex);
@@ -75,7 +75,7 @@ void KeySourceHub::keyPressed(int source, uint16_t virtualKey) {
     chosen = source;
     chosenLastKey = now;
   }
-  QCoreApplication::postEvent(receiver, new HookEvent(virtualKey));
+  QCoreApplication::postEvent(receiver, new HookEvent(key));
 }
 
 std::vector<std::unique_ptr<KeySource>> DefaultKeySources(const QString &readerDevice) {

@@ -31,7 +31,7 @@ public:
   QString report() const;
 
 private:
-  void keyPressed(int source, uint16_t virtualKey);
+  void keyPressed(int source, ReaderKey key);
 
   std::vector<std::unique_ptr<KeySource>> sources;
   std::vector<bool> started;

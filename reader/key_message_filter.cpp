@@ -13,48 +13,33 @@
 
 namespace {
 
-uint16_t VirtualKeyOfQtKey(int key, Qt::KeyboardModifiers modifiers) {
-  if (key >= Qt::Key_0 && key <= Qt::Key_9)
-    return uint16_t((modifiers & Qt::KeypadModifier ? 96 : 48) + (key - Qt::Key_0));
-  if (key >= Qt::Key_A && key <= Qt::Key_Z)
-    return uint16_t(65 + (key - Qt::Key_A));
+// Qt's key code for where no physical key is known; shifted legends count as their key.
+ReaderKey ReaderKeyOfQtKey(int key) {
+  if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+    return {char16_t(key)};
   switch (key) {
   case Qt::Key_Return:
   case Qt::Key_Enter:
-    return 13;
+    return {u'\r'};
   case Qt::Key_CapsLock:
-    return 20;
+    return {u' '};
   case Qt::Key_Semicolon:
   case Qt::Key_Colon:
-    return 186;
+    return {u';'};
   case Qt::Key_Comma:
   case Qt::Key_Less:
-    return 188;
+    return {u'<'};
   case Qt::Key_Period:
   case Qt::Key_Greater:
-    return 190;
+    return {u'>'};
   case Qt::Key_BracketLeft:
   case Qt::Key_BraceLeft:
-    return 219;
+    return {u'['};
   case Qt::Key_BracketRight:
   case Qt::Key_BraceRight:
-    return 221;
-  case Qt::Key_Backspace:
-    return 8;
-  case Qt::Key_Tab:
-    return 9;
-  case Qt::Key_Shift:
-    return 16;
-  case Qt::Key_Control:
-    return 17;
-  case Qt::Key_Alt:
-    return 18;
-  case Qt::Key_Escape:
-    return 27;
-  case Qt::Key_Space:
-    return 32;
+    return {u']'};
   default:
-    return 0;
+    return {};
   }
 }
 
@@ -79,9 +64,7 @@ public:
       // moment ago may be this very key, its copy reaching us just after the focus moved on.
       if (ownKeyHeld && ownKeyPressed.elapsed() > kHeldKeyGraceMs)
         releaseOwnKey();
-      TMsg msg{uint32_t(type), static_cast<HookEvent *>(event)->wParam, 0};
-      bool handled = false;
-      decoder->ZpracujZpravu(msg, handled);
+      decoder->HookKey(static_cast<HookEvent *>(event)->key);
       return false;
     }
     if (type == QEvent::ApplicationStateChange &&
@@ -100,11 +83,11 @@ public:
     ownKeyHeld = type == QEvent::KeyPress;
     if (ownKeyHeld)
       ownKeyPressed.start();
-    TMsg msg{type == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP, VirtualKeyOfKeyEvent(*key), 0};
-    const uintptr_t before = msg.wParam;
-    bool handled = false;
-    decoder->ZpracujZpravu(msg, handled);
-    if (type != QEvent::KeyPress || msg.wParam == before)
+    if (type == QEvent::KeyRelease) {
+      decoder->OwnKeyUp();
+      return false;
+    }
+    if (!decoder->OwnKeyDown(ReaderKeyOfKeyEvent(*key)))
       return false;
     // The decoder neutralised this key (the Enter that completed a read): the focused control
     // still gets a key press, but one that types nothing.
@@ -120,9 +103,7 @@ public:
 private:
   void releaseOwnKey() {
     ownKeyHeld = false;
-    TMsg msg{WM_KEYUP, 0, 0};
-    bool handled = false;
-    decoder->ZpracujZpravu(msg, handled);
+    decoder->OwnKeyUp();
   }
 
   // Longer than a hook copy of a press takes to follow the program's own key event.
@@ -136,11 +117,11 @@ private:
 
 } // namespace
 
-uint16_t VirtualKeyOfKeyEvent(const QKeyEvent &event) {
+ReaderKey ReaderKeyOfKeyEvent(const QKeyEvent &event) {
   const quint32 keycode = event.nativeScanCode();
   if (PlatformReportsXKeycodes() && keycode >= 8 && keycode < 8 + 0x10000)
-    return VirtualKeyOfEvdevCode(keycode - 8);
-  return VirtualKeyOfQtKey(event.key(), event.modifiers());
+    return ReaderKeyOfEvdevCode(keycode - 8);
+  return ReaderKeyOfQtKey(event.key());
 }
 
 bool OwnWindowReceivesKeys() {
@@ -161,8 +142,8 @@ bool OwnWindowReceivesKeys() {
   return QGuiApplication::focusWindow() != nullptr;
 }
 
-QObject *InstallKeyMessageFilter(TcpKlavesnice *decoder) {
-  auto *filter = new KeyMessageFilter(decoder);
-  QCoreApplication::instance()->installEventFilter(filter);
+std::unique_ptr<QObject> InstallKeyMessageFilter(TcpKlavesnice *decoder) {
+  auto filter = std::make_unique<KeyMessageFilter>(decoder);
+  QCoreApplication::instance()->installEventFilter(filter.get());
   return filter;
 }

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "reader/reader_key.h"
+
 #include <QString>
-#include <cstdint>
 #include <functional>
 
 // A system-wide source of key presses. Sources run their own thread and report through the
 // callbacks from that thread.
 class KeySource {
 public:
-  // One call per key press (not per release or auto-repeat), with its virtual-key code.
-  using KeyPressed = std::function<void(uint16_t virtualKey)>;
+  // One call per key press (not per release or auto-repeat), with the decoder's key for it.
+  using KeyPressed = std::function<void(ReaderKey key)>;
   // The source has stopped for good (its connection was lost).
   using Stopped = std::function<void(const QString &why)>;
 

@@ -2,9 +2,6 @@
 
 #include "data/clock.h"
 #include "data/text_utils.h"
-#include "reader/hook_events.h"
-#include "reader/hook_kb.h"
-#include "reader/key_message_filter.h"
 
 #include <algorithm>
 
@@ -36,36 +33,7 @@ TKonfCtecky ParseKonfCtecky(const QString &line) {
   return k;
 }
 
-QChar KlavesaNaZnak(uint16_t virtualKey) {
-  if (virtualKey == 13)
-    return QChar(13);
-  if (virtualKey == 20)
-    return QChar(u' ');
-  if (virtualKey >= 48 && virtualKey <= 57)
-    return QChar(virtualKey);
-  if (virtualKey >= 96 && virtualKey <= 105)
-    return QChar(u'0' + (virtualKey - 96));
-  if (virtualKey >= 65 && virtualKey <= 90)
-    return QChar(virtualKey);
-  switch (virtualKey) {
-  case 186:
-    return QChar(u';');
-  case 188:
-    return QChar(u'<');
-  case 190:
-    return QChar(u'>');
-  case 219:
-    return QChar(u'[');
-  case 221:
-    return QChar(u']');
-  default:
-    return QChar(0);
-  }
-}
-
 TcpKlavesnice::TcpKlavesnice(QObject *owner) : QObject(owner) {}
-
-TcpKlavesnice::~TcpKlavesnice() { delete filter; }
 
 void TcpKlavesnice::setConfCtecka(const QStringList &lines) {
   conf = lines;
@@ -80,14 +48,6 @@ void TcpKlavesnice::NactiKonfiguraci() {
   for (const QString &line : conf)
     konfigurace.push_back(ParseKonfCtecky(line));
 }
-
-void TcpKlavesnice::SpustCteni() {
-  if (!filter)
-    filter = InstallKeyMessageFilter(this);
-  cte = false;
-}
-
-void TcpKlavesnice::ZapniHook() { HookKB(ReaderDevice); }
 
 void TcpKlavesnice::endRead() {
   cte = false;
@@ -105,73 +65,74 @@ void TcpKlavesnice::completeRead() {
     OnPrecteno(zaznam);
 }
 
-void TcpKlavesnice::ZpracujZpravu(TMsg &Msg, bool &) {
-  if (Msg.message == WM_KEYDOWN)
-    vlastniKlavesa = true;
-  const bool keystroke =
-      Msg.message == WM_KEYDOWN || (Msg.message == uint32_t(KBHookMessage()) && !vlastniKlavesa);
-  if (keystroke) {
-    const uint16_t virtualKey = uint16_t(Msg.wParam & 0xFFFF);
-    const QChar c = KlavesaNaZnak(virtualKey);
-    if (!cte) {
-      index = -1;
-      pocet = 0;
-      zaznam.Kod.clear();
-      zaznam.Prijato.clear();
-      // Every line is examined: the last enabled match wins, any disabled match blocks.
-      for (size_t i = 0; i < konfigurace.size(); ++i) {
-        const TKonfCtecky &k = konfigurace[i];
-        if (!k.Platny || k.Zacatek != c)
-          continue;
-        if (k.Povoleno) {
-          index = int(i);
-          start = GetTickCount();
-        } else {
-          zakazanyZacatek = true;
-        }
-      }
-      if (index != -1 && !zakazanyZacatek) {
-        zaznam.Typ = konfigurace[index].Typ;
-        zaznam.Prijato = c;
-        zaznam.Kod.clear();
-        pocet = 1;
-        cte = true;
-        if (OnBeforeCteme)
-          OnBeforeCteme(this);
-      }
-    } else {
-      const TKonfCtecky k = konfigurace[index];
-      zaznam.Prijato += c;
-      // Unsigned difference: survives the wrap of the tick count.
-      if (GetTickCount() - start >= k.Limit) {
-        vyprsenyCas = true;
-        endRead();
-      } else if (c == k.Konec || (k.Delka != 0 && pocet >= k.Delka)) {
-        completeRead();
-      } else {
-        ++pocet;
-        zaznam.Kod += c;
-        if (pocet == k.Delka)
-          completeRead();
-      }
-    }
-    zakazanyZacatek = false;
-    if (polknoutEnter && virtualKey == 13) {
-      Msg.wParam = 0;
-      polknoutEnter = false;
-    }
-  } else {
-    zakazanyZacatek = false;
+bool TcpKlavesnice::OwnKeyDown(ReaderKey key) {
+  vlastniKlavesa = true;
+  return keystroke(key);
+}
+
+void TcpKlavesnice::OwnKeyUp() { vlastniKlavesa = false; }
+
+bool TcpKlavesnice::HookKey(ReaderKey key) { return !vlastniKlavesa && keystroke(key); }
+
+bool TcpKlavesnice::keystroke(ReaderKey key) {
+  const QChar c(key.character);
+  if (cte)
+    continueRead(c);
+  else
+    startRead(c);
+  if (polknoutEnter && key.isEnter()) {
+    polknoutEnter = false;
+    return true;
   }
-  if (vyprsenyCas) {
+  return false;
+}
+
+void TcpKlavesnice::startRead(QChar c) {
+  index = -1;
+  pocet = 0;
+  zaznam.Kod.clear();
+  zaznam.Prijato.clear();
+  // Every line is examined: the last enabled match wins, any disabled match blocks.
+  bool zakazanyZacatek = false;
+  for (size_t i = 0; i < konfigurace.size(); ++i) {
+    const TKonfCtecky &k = konfigurace[i];
+    if (!k.Platny || k.Zacatek != c)
+      continue;
+    if (k.Povoleno) {
+      index = int(i);
+      start = GetTickCount();
+    } else {
+      zakazanyZacatek = true;
+    }
+  }
+  if (index == -1 || zakazanyZacatek)
+    return;
+  zaznam.Typ = konfigurace[index].Typ;
+  zaznam.Prijato = c;
+  zaznam.Kod.clear();
+  pocet = 1;
+  cte = true;
+  if (OnBeforeCteme)
+    OnBeforeCteme(this);
+}
+
+void TcpKlavesnice::continueRead(QChar c) {
+  const TKonfCtecky k = konfigurace[index];
+  zaznam.Prijato += c;
+  // Unsigned difference: survives the wrap of the tick count.
+  if (GetTickCount() - start >= k.Limit) {
+    endRead();
+    // Too slow for a reader: typed by hand, and forgotten.
     zaznam.Prijato.clear();
     zaznam.Kod.clear();
     zaznam.KodObraceny.clear();
     zaznam.Typ = 2;
-    vyprsenyCas = false;
-    cte = false;
-    index = -1;
+  } else if (c == k.Konec || (k.Delka != 0 && pocet >= k.Delka)) {
+    completeRead();
+  } else {
+    ++pocet;
+    zaznam.Kod += c;
+    if (pocet == k.Delka)
+      completeRead();
   }
-  if (Msg.message == WM_KEYUP)
-    vlastniKlavesa = false;
 }

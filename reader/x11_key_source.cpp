@@ -109,7 +109,7 @@ void X11KeySource::run() {
       if (cookie->evtype == XI_RawKeyPress) {
         const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
         if (!(raw->flags & XIKeyRepeat) && raw->detail >= 8)
-          onKey(VirtualKeyOfEvdevCode(uint32_t(raw->detail - 8)));
+          onKey(ReaderKeyOfEvdevCode(uint32_t(raw->detail - 8)));
       }
       XFreeEventData(display, cookie);
     }

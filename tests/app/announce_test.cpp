@@ -304,9 +304,9 @@ namespace {
 // A chip read in another program, as the system-wide key sources bring it: ";" and the digits
 // in the order the reader sends them.
 void ReadChipElsewhere(const QString &sent) {
-  QCoreApplication::postEvent(QCoreApplication::instance(), new HookEvent(186));
+  QCoreApplication::postEvent(QCoreApplication::instance(), new HookEvent({u';'}));
   for (QChar digit : sent)
-    QCoreApplication::postEvent(QCoreApplication::instance(), new HookEvent(digit.unicode()));
+    QCoreApplication::postEvent(QCoreApplication::instance(), new HookEvent({digit.unicode()}));
 }
 
 TEST_F(AnnounceTest, MainWindowReaderHandlerAndSettings) {

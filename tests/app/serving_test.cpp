@@ -157,9 +157,9 @@ TEST_F(ServingTest, SoundDeviceFailureStillShowsAndMarksAndIsReportedOnce) {
   QStringList shown;
   for (const auto &box : boxes.boxes)
     shown << box.text;
-  ASSERT_EQ(shown, QStringList({"Failed to create DirectSound device"}));
+  ASSERT_EQ(shown, QStringList({"Failed to open the playback device"}));
   const QString log = ProgramLogText(home);
-  EXPECT_TRUE(log.contains("Failed to create DirectSound device")) << log.toStdString();
+  EXPECT_TRUE(log.contains("Failed to open the playback device")) << log.toStdString();
 
   // Still failing on the next chip: no second box. Then the device works again.
   dat.Announce(CanteenWorld::chipB);

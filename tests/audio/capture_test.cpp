@@ -54,6 +54,34 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptureCase{"EightBitMono", 8, 1, 8000, 12345, -1, 12345}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The ring holds at least half a second, so a reading thread held up for a moment loses
+// nothing; a longer latency asked for is kept.
+TEST(AlsaCapture, RingHoldsAtLeastHalfASecond) {
+  const struct {
+    uint32_t latencyMs, rate, framesInBufferBefore;
+    uint32_t leastFrames;
+  } cases[] = {
+      {70, 44100, 0, 22050}, {0, 8000, 100, 4000}, {500, 16000, 0, 8000}, {2000, 8000, 0, 16000}};
+  WriteCaptureSource(Pattern(1000));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.latencyMs << " ms at " << c.rate);
+    TDXAudioIn in;
+    in.SetInBitsPerSample(16);
+    in.SetInChannels(1);
+    in.SetInSampleRate(c.rate);
+    in.SetLatency(c.latencyMs);
+    if (c.framesInBufferBefore)
+      in.SetFramesInBuffer(c.framesInBufferBefore);
+    in.Open();
+    EXPECT_GE(in.FramesInBuffer(), c.leastFrames);
+    EXPECT_LE(in.FramesInBuffer(), c.leastFrames * 5 / 4);
+    if (c.latencyMs != 0) {
+      EXPECT_LE(in.PollingInterval(), 35u);
+    }
+    in.Close();
+  }
+}
+
 TEST(AlsaCapture, OpenFailures) {
   WriteCaptureSource(Pattern(1000));
   TDXAudioIn in;
@@ -89,6 +117,7 @@ public:
     std::deque<long> available; // then `rest` for ever
     long rest = 1000;
     int recovers = 0;
+    std::deque<long> reads; // what Read returns first; then it reads what is asked
   };
   explicit ScriptedCapture(Script *script) : FScript(script) {}
   int Create(const QString &) override { return FScript->createError; }
@@ -102,6 +131,11 @@ public:
     return next;
   }
   long Read(void *data, long frames) override {
+    if (!FScript->reads.empty()) {
+      const long next = FScript->reads.front();
+      FScript->reads.pop_front();
+      return next;
+    }
     std::memset(data, 0x11, size_t(frames) * 4);
     return frames;
   }
@@ -154,19 +188,25 @@ TEST_P(ScriptedCaptureDevice, OverrunsAndFailures) {
   EXPECT_EQ(int(in.Overruns()), c.overruns);
   EXPECT_EQ(c.script.recovers, c.overruns);
   EXPECT_FALSE(in.InUse());
+  if (c.failure.isEmpty()) { // the count is the last recording's
+    in.Open();
+    EXPECT_EQ(in.Overruns(), 0u);
+    in.Reset();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Capture, ScriptedCaptureDevice,
     ::testing::Values(
-        ScriptCase{"OverrunRecovered", {0, {300, -EPIPE, 0, 500}, 1000, 0}, {}, 1},
+        ScriptCase{"OverrunRecovered", {0, {300, -EPIPE, 0, 500}, 1000, 0, {}}, {}, 1},
+        ScriptCase{"OverrunOnRead", {0, {}, 1000, 0, {-EPIPE, -EPIPE}}, {}, 2},
         ScriptCase{
-            "Stalled", {0, {}, 0, 0}, "Input failed: the capture device delivers no data", 0},
+            "Stalled", {0, {}, 0, 0, {}}, "Input failed: the capture device delivers no data", 0},
         ScriptCase{
-            "DeviceError", {0, {100, -EIO}, 1000, 0}, "Input failed: DirectSound error 0x5", 0},
+            "DeviceError", {0, {100, -EIO}, 1000, 0, {}}, "Capture failed: Input/output error", 0},
         ScriptCase{"CreateRefused",
-                   {-EBUSY, {}, 1000, 0},
-                   "Failed to create DirectSound device: Device or resource busy",
+                   {-EBUSY, {}, 1000, 0, {}},
+                   "Failed to open the capture device: Device or resource busy",
                    0}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -166,11 +168,45 @@ TEST(AudioDevices, ListStartsWithTheDefaultDeviceWithoutNullOrRepeats) {
   }
 }
 
-// A device name the sound system does not know: both directions say why in its words.
+// Everything written to the process's standard error while it lives, at the descriptor.
+class StandardErrorCapture {
+public:
+  StandardErrorCapture() {
+    std::fflush(stderr);
+    saved = dup(STDERR_FILENO);
+    file = std::tmpfile();
+    dup2(fileno(file), STDERR_FILENO);
+  }
+  ~StandardErrorCapture() { restore(); }
+  QByteArray restore() {
+    if (saved >= 0) {
+      std::fflush(stderr);
+      dup2(saved, STDERR_FILENO);
+      close(saved);
+      saved = -1;
+      std::rewind(file);
+      char chunk[4096];
+      for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        captured.append(chunk, qsizetype(got));
+      std::fclose(file);
+    }
+    return captured;
+  }
+
+private:
+  int saved = -1;
+  FILE *file = nullptr;
+  QByteArray captured;
+};
+
+// A device name the sound system does not know: both directions say why in its words, and the
+// sound system's own messages reach the program's sink, none of them standard error.
 TEST(AudioDevices, UnknownDeviceFailsWithTheSoundSystemsReason) {
   const QStringList unknown{QStringLiteral("hlasatel_no_such_device")};
-  const QString expected =
-      QStringLiteral("Failed to create DirectSound device: No such file or directory");
+  const QString reason = QStringLiteral(": No such file or directory");
+  QStringList messages;
+  SetSoundSystemMessageSink([&](const QString &message) { messages << message; });
+  StandardErrorCapture standardError;
   MemoryInput input(Ramp16(100, 1), 16, 1, 8000);
   TDXAudioOut out;
   out.UseDevices(CreateSystemPlaybackDevice, unknown);
@@ -179,7 +215,7 @@ TEST(AudioDevices, UnknownDeviceFailsWithTheSoundSystemsReason) {
     out.RunBlocking();
     ADD_FAILURE() << "played on an unknown device";
   } catch (const EAuException &e) {
-    EXPECT_EQ(e.message(), expected);
+    EXPECT_EQ(e.message(), QStringLiteral("Failed to open the playback device") + reason);
   }
   TDXAudioIn in;
   in.UseDevices(CreateSystemCaptureDevice, unknown);
@@ -187,8 +223,13 @@ TEST(AudioDevices, UnknownDeviceFailsWithTheSoundSystemsReason) {
     in.Open();
     ADD_FAILURE() << "captured from an unknown device";
   } catch (const EAuException &e) {
-    EXPECT_EQ(e.message(), expected);
+    EXPECT_EQ(e.message(), QStringLiteral("Failed to open the capture device") + reason);
   }
+  EXPECT_EQ(standardError.restore().toStdString(), "");
+  SetSoundSystemMessageSink({});
+  ASSERT_FALSE(messages.isEmpty());
+  EXPECT_EQ(messages.filter(QStringLiteral("hlasatel_no_such_device")).size(), 2)
+      << messages.join(u'\n').toStdString();
 }
 
 TEST(ScriptedPlayback, LatencyDecidesTheRingAndThePolling) {
@@ -335,8 +376,8 @@ TEST(ScriptedPlayback, DeviceFailuresKeepTheSystemsTextsAndCloseTheInput) {
   const Case cases[] = {
       {16, 16, 0, 0, "Invalid device number"},
       {1, -1, 0, 0, "Invalid device number"},
-      {1, 0, -ENOENT, 0, "Failed to create DirectSound device: No such file or directory"},
-      {1, 0, 0, -EINVAL, "Failed to create DirectSound bufferFFFFFFEA"},
+      {1, 0, -ENOENT, 0, "Failed to open the playback device: No such file or directory"},
+      {1, 0, 0, -EINVAL, "Failed to set up the playback buffer: Invalid argument"},
   };
   ManualClock clock;
   for (const Case &c : cases) {

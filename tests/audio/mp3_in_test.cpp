@@ -74,31 +74,80 @@ TEST_F(Mp3InTest, PlaysTheSameStreamAgainFromTheStart) {
   EXPECT_EQ(first, second);
 }
 
-TEST_F(Mp3InTest, DataThatIsNotMp3OpensAsAnEmptyInputWithoutError) {
-  QByteArray noise(1024, 0);
+// A WAV file of the mono clip's samples, as a careless operator might store one.
+QByteArray WavOf(const TestClip &clip) {
+  const auto dataBytes = uint32_t(clip.pcm.size() * 2);
+  QByteArray wav("RIFF");
+  const auto u32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char *>(&v), 4); };
+  const auto u16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char *>(&v), 2); };
+  u32(36 + dataBytes);
+  wav.append("WAVEfmt ");
+  u32(16);
+  u16(1);
+  u16(uint16_t(clip.channels));
+  u32(uint32_t(clip.rate));
+  u32(uint32_t(clip.rate * clip.channels * 2));
+  u16(uint16_t(clip.channels * 2));
+  u16(16);
+  wav.append("data");
+  u32(dataBytes);
+  wav.append(reinterpret_cast<const char *>(clip.pcm.data()), qsizetype(dataBytes));
+  return wav;
+}
+
+// What cannot be played opens as the empty input without an exception, and says why; a clip
+// cut short still plays what it has.
+TEST_F(Mp3InTest, DataThatIsNotMp3OpensAsAnEmptyInputAndSaysWhy) {
+  QByteArray noise(20000, 0);
   QRandomGenerator random(7);
   for (auto &b : noise)
     b = char(random.generate());
-  const QByteArray cases[] = {QByteArray(), noise, QByteArray("polevka - - 2 ks\n").repeated(40),
-                              mono->mp3.left(40)};
-  for (const QByteArray &data : cases) {
-    SCOPED_TRACE(data.size());
+  const struct {
+    const char *name;
+    QByteArray data;
+    const char *reason; // nullptr: playable
+  } cases[] = {
+      {"nothing", QByteArray(), "no MP3 audio found in it"},
+      {"random bytes", noise, "no MP3 audio found in it"},
+      {"text", QByteArray("polevka - - 2 ks\n").repeated(40), "no MP3 audio found in it"},
+      {"a header and no frame", mono->mp3.left(40), "no MP3 audio found in it"},
+      {"a WAV file", WavOf(*mono), "no MP3 audio found in it"},
+      {"random bytes behind real frames", mono->mp3.left(700) + noise,
+       "most of it does not decode as MP3"},
+      {"larger than 16 MB", QByteArray(TMP3In::MaxSourceBytes + 1, '\xff'),
+       "it is larger than 16 MB (16777217 bytes)"},
+      {"cut in the middle", mono->mp3.left(mono->mp3.size() / 2 + 77), nullptr},
+      {"whole", mono->mp3, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
     QBuffer stream;
-    stream.setData(data);
+    stream.setData(c.data);
     stream.open(QIODevice::ReadOnly);
     TMP3In in;
     in.AttachStream(&stream);
     EXPECT_NO_THROW(in.Open());
-    EXPECT_FALSE(in.SourceValid());
-    EXPECT_EQ(in.InSampleRate(), 8000u);
-    EXPECT_EQ(in.InBitsPerSample(), 8u);
-    EXPECT_EQ(in.InChannels(), 1u);
-    EXPECT_EQ(in.TotalBytes(), 0);
-    uint8_t *buffer = nullptr;
-    uint32_t bytes = 100;
-    in.Read(buffer, bytes);
-    EXPECT_EQ(bytes, 0u);
-    in.Close();
+    if (c.reason) {
+      EXPECT_FALSE(in.Playable());
+      EXPECT_TRUE(in.DecodeError().startsWith(QString::fromUtf8(c.reason)))
+          << in.DecodeError().toStdString();
+      EXPECT_FALSE(in.SourceValid());
+      EXPECT_EQ(in.InSampleRate(), 8000u);
+      EXPECT_EQ(in.InBitsPerSample(), 8u);
+      EXPECT_EQ(in.InChannels(), 1u);
+      EXPECT_EQ(in.TotalBytes(), 0);
+      uint8_t *buffer = nullptr;
+      uint32_t bytes = 100;
+      in.Read(buffer, bytes);
+      EXPECT_EQ(bytes, 0u);
+      in.Close();
+    } else {
+      EXPECT_TRUE(in.Playable()) << in.DecodeError().toStdString();
+      in.Close();
+      // Decoded from its start, though the check went through it once.
+      const QByteArray pcm = ReadAll(in);
+      EXPECT_GT(pcm.size(), qsizetype(mono->pcm.size()) / 2) << pcm.size();
+    }
   }
 }
 

@@ -49,7 +49,8 @@ TEST_F(ComboFixture, ListsThePortsAndSelectsTheLinkedPortsName) {
   combo.SetComPort(&port);
   EXPECT_EQ(combo.Text(), "ttyUSB90");
 
-  TComPort unlisted; // "COM1"
+  TComPort unlisted;
+  unlisted.SetPort("COM1"); // a Windows name kept in an old INI
   combo.SetComPort(&unlisted);
   EXPECT_EQ(combo.currentIndex(), -1);
 }

@@ -166,7 +166,7 @@ TEST(DisplayPok, TypeSetsTheSize) {
   display.SetTTypDisplay(tdVirtuos);
   EXPECT_EQ(display.Cols, 20);
   EXPECT_EQ(display.Rows, 2);
-  EXPECT_EQ(display.Port(), "COM1");
+  EXPECT_EQ(display.Port(), ""); // no Windows port name: nothing set
   EXPECT_TRUE(display.AutoConnect);
 }
 

@@ -1,3 +1,5 @@
+#include "reader/hook_kb.h"
+#include "reader/key_message_filter.h"
 #include "reader/tcp_klavesnice.h"
 #include "reader_test_support.h"
 #include "x11_test_keyboard.h"
@@ -22,8 +24,8 @@ protected:
     klav.OnPrecteno = [this](TZaznam &z) {
       reads << QStringLiteral("%1:%2").arg(int(z.Typ)).arg(z.KodObraceny);
     };
-    klav.SpustCteni();
-    klav.ZapniHook();
+    filter = InstallKeyMessageFilter(&klav);
+    HookKB();
     edit.resize(300, 200);
     edit.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
@@ -51,6 +53,7 @@ protected:
 
   X11TestKeyboard keyboard;
   TcpKlavesnice klav;
+  std::unique_ptr<QObject> filter;
   QStringList reads;
   QPlainTextEdit edit;
 };

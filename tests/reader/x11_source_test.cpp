@@ -15,31 +15,31 @@ namespace {
 // The keys a reader types and what the decoder's table makes of them.
 struct Typed {
   std::vector<unsigned> keycodes;
-  std::vector<uint16_t> virtualKeys;
+  std::u16string characters; // of the decoder's keys
 };
 
 Typed EveryTableKey() {
   Typed t;
   for (int d = 0; d <= 9; ++d) {
     t.keycodes.push_back(keycode::Digit(d));
-    t.virtualKeys.push_back(uint16_t(48 + d));
+    t.characters.push_back(char16_t(u'0' + d));
     t.keycodes.push_back(keycode::Keypad(d));
-    t.virtualKeys.push_back(uint16_t(96 + d));
+    t.characters.push_back(char16_t(u'0' + d));
   }
-  const std::pair<unsigned, uint16_t> others[] = {{keycode::Semicolon, 186},
-                                                  {keycode::Return, 13},
-                                                  {keycode::CapsLock, 20},
-                                                  {keycode::Comma, 188},
-                                                  {keycode::Period, 190},
-                                                  {keycode::BracketLeft, 219},
-                                                  {keycode::BracketRight, 221},
-                                                  {keycode::A, 65},
-                                                  {keycode::Z, 90},
-                                                  {keycode::Q, 81},
-                                                  {keycode::CapsLock, 20}};
-  for (const auto &[code, key] : others) {
+  const std::pair<unsigned, char16_t> others[] = {{keycode::Semicolon, u';'},
+                                                  {keycode::Return, u'\r'},
+                                                  {keycode::CapsLock, u' '},
+                                                  {keycode::Comma, u'<'},
+                                                  {keycode::Period, u'>'},
+                                                  {keycode::BracketLeft, u'['},
+                                                  {keycode::BracketRight, u']'},
+                                                  {keycode::A, u'A'},
+                                                  {keycode::Z, u'Z'},
+                                                  {keycode::Q, u'Q'},
+                                                  {keycode::CapsLock, u' '}};
+  for (const auto &[code, character] : others) {
     t.keycodes.push_back(code);
-    t.virtualKeys.push_back(key);
+    t.characters.push_back(character);
   }
   return t;
 }
@@ -52,9 +52,9 @@ protected:
     ASSERT_TRUE(keyboard.ok()) << "XTEST unavailable on " << qgetenv("DISPLAY").constData();
     QString why;
     ASSERT_TRUE(source.start(
-        [this](uint16_t key) {
+        [this](ReaderKey key) {
           std::lock_guard lock(mutex);
-          keys.push_back(key);
+          keys.push_back(key.character);
         },
         {}, &why))
         << why.toStdString();
@@ -66,7 +66,7 @@ protected:
 
   // Everything that arrives for the typed keys: waits for them, then a little longer so that
   // a key counted twice would show.
-  std::vector<uint16_t> received(size_t expected) {
+  std::u16string received(size_t expected) {
     QElapsedTimer timer;
     timer.start();
     for (;;) {
@@ -85,7 +85,7 @@ protected:
   X11TestKeyboard keyboard;
   X11KeySource source;
   std::mutex mutex;
-  std::vector<uint16_t> keys;
+  std::u16string keys;
 };
 
 TEST_F(X11Source, EveryKeyOnceWhateverHasTheFocus) {
@@ -98,7 +98,7 @@ TEST_F(X11Source, EveryKeyOnceWhateverHasTheFocus) {
     SCOPED_TRACE(where);
     give();
     keyboard.tap(typed.keycodes);
-    EXPECT_EQ(received(typed.virtualKeys.size()), typed.virtualKeys);
+    EXPECT_EQ(received(typed.characters.size()), typed.characters);
   }
 }
 
@@ -107,13 +107,13 @@ TEST_F(X11Source, CzechLayoutGivesTheSameCodes) {
   const Typed typed = EveryTableKey();
   keyboard.focusOwnWindow();
   keyboard.tap(typed.keycodes);
-  EXPECT_EQ(received(typed.virtualKeys.size()), typed.virtualKeys);
+  EXPECT_EQ(received(typed.characters.size()), typed.characters);
 }
 
 TEST(X11SourceStart, ReportsWhyItCannotStart) {
   X11KeySource source("unix:31999");
   QString why;
-  EXPECT_FALSE(source.start([](uint16_t) {}, {}, &why));
+  EXPECT_FALSE(source.start([](ReaderKey) {}, {}, &why));
   EXPECT_TRUE(why.contains(QStringLiteral("unix:31999"))) << why.toStdString();
   source.stop();
 }
@@ -136,7 +136,7 @@ TEST(X11SourceConnection, LostDisplayStopsOnlyTheSource) {
   X11KeySource source(":" + number.trimmed());
   std::atomic<bool> stopped{false};
   QString why;
-  ASSERT_TRUE(source.start([](uint16_t) {}, [&](const QString &) { stopped = true; }, &why))
+  ASSERT_TRUE(source.start([](ReaderKey) {}, [&](const QString &) { stopped = true; }, &why))
       << why.toStdString();
   server.kill();
   server.waitForFinished(5000);
