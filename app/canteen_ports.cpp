@@ -4,7 +4,6 @@
 #include "data/clock.h"
 #include "data/error.h"
 #include "data/message_box.h"
-#include "data/sql_quote.h"
 #include "data/strings_cont.h"
 #include "display/display_pok.h"
 
@@ -24,7 +23,9 @@ QString CanteenItems::LockName(const QString &code) {
 bool CanteenItems::LockCode(const QString &code) {
   UnlockCode();
   const QString name = LockName(code);
-  query_.OpenSQL(QStringLiteral("select get_lock('%1', %2) as zamek").arg(name).arg(kLockWaitS));
+  // Never run again on a fresh session: the lock would be taken by a session nobody holds.
+  query_.OpenSQL(QStringLiteral("select get_lock(?, ?) as zamek"), {name, kLockWaitS},
+                 Rerun::Never);
   if (!query_.Active())
     return false; // the query component has shown and logged why
   if (query_.FieldAsInteger(QStringLiteral("zamek")) != 1) {
@@ -41,7 +42,8 @@ void CanteenItems::UnlockCode() {
     return;
   const QString name = std::exchange(heldLock_, QString());
   TADOQueryX release(QStringLiteral("G_CommSQL"));
-  release.SetSQLText(QStringLiteral("do release_lock('%1')").arg(name));
+  release.SetSQLText(QStringLiteral("do release_lock(?)"));
+  release.SetParams({name});
   try {
     release.ExecSQL();
   } catch (const Error &) {
@@ -51,10 +53,7 @@ void CanteenItems::UnlockCode() {
 
 bool CanteenItems::OpenPass(Pass pass, const QString &code) {
   pass_ = pass;
-  // The code goes between the quotes of the SQL text as a literal's contents, so a quote in
-  // it cannot end the literal.
-  query_.OpenNamed(pass == Pass::Meals ? scGetObjednavky : scGetBufetObj,
-                   {SqlStringContents(code)});
+  query_.OpenNamedWithParams(pass == Pass::Meals ? scGetObjednavky : scGetBufetObj, {code});
   return query_.Active(); // when not, the query component has shown and logged why
 }
 
@@ -73,7 +72,7 @@ bool CanteenItems::MarkHandedOut() {
   const int key =
       query_.FieldAsInteger(meal ? QStringLiteral("Objednavka_id") : QStringLiteral("id"));
   // -1 after an error, which the query component has shown and logged.
-  return RunCommandFmt(sqlTexts_.Strings()[meal ? scVydatObj : scVydatBufet], {key}) >= 0;
+  return RunCommand(sqlTexts_.Strings()[meal ? scVydatObj : scVydatBufet], {key}) >= 0;
 }
 
 void DisplayPokRows::Clear() { display_.ClearDisplay(); }

@@ -37,8 +37,8 @@ void BM_AnnouncementLookup(benchmark::State &state) {
   int diner = 0;
   for (auto _ : state) {
     const QString code = ChipCode(diner++ % diners + 1);
-    qWorkx.OpenNamed(scGetObjednavky, {code});
-    qWorkx.OpenNamed(scGetBufetObj, {code});
+    qWorkx.OpenNamedWithParams(scGetObjednavky, {code});
+    qWorkx.OpenNamedWithParams(scGetBufetObj, {code});
   }
 }
 BENCHMARK(BM_AnnouncementLookup)->Unit(benchmark::kMicrosecond);

@@ -3,10 +3,16 @@
 #include "data/odbc_connection.h"
 
 // The program's database connection. Its ConnectionString is in the form the program builds
-// at start-up, "Provider=MSDASQL.1;Persist Security Info=False;Data Source=<ODBC data
-// source>", or a plain ODBC connection string ("DSN=...;..."); either way the connection
-// goes to that ODBC data source through unixODBC. It never asks for a login (LoginPrompt is
-// false) and opens itself when the first query needs it.
+// at start-up, "Provider=MSDASQL.1;Persist Security Info=False;Data Source=<DataSource>", or
+// a plain ODBC connection string ("DSN=...;..."); either way the connection goes to ODBC data
+// sources through unixODBC. It never asks for a login (LoginPrompt is false) and opens
+// itself when the first query needs it.
+//
+// <DataSource> names one ODBC data source or several separated by commas
+// ("kantyna1,kantyna2"): the connection uses the first that answers and moves on to the
+// next after a lost connection (see OdbcConnection). It names data sources only: a name with
+// ";", "=", "{" or "}" could set driver options, so such a value is refused whole and every
+// connect fails with the reason until a good one is set.
 class TADOConnectionX : public OdbcConnection {
 public:
   explicit TADOConnectionX(const QString &connectionString = {});
@@ -20,11 +26,29 @@ public:
   void Open() { open(); }
   void Close() { close(); }
 
-  // The ODBC connection string for a connection string of either form: "Data Source=X"
-  // becomes "DSN=X", "Provider" and "Persist Security Info" are dropped, "User ID" and
-  // "Password" become "UID" and "PWD", other entries pass unchanged.
-  static QString ToOdbcConnectionString(const QString &connectionString);
+  // The data source in use (or the one the next connect tries first), for logs and status;
+  // empty when none is named.
+  QString DataSourceInUse() const;
+
+  // What a connection string of either form asks the driver for.
+  struct OdbcSources {
+    // One ODBC connection string per data source, in the order to try.
+    QStringList connectionStrings;
+    // The data source names, as given.
+    QStringList names;
+    // Why the string is refused ("" when it is not); then the lists are empty.
+    QString refusal;
+  };
+  // "Data Source=a,b" becomes "DSN={a}" and "DSN={b}" (its value runs up to the next entry
+  // of the program's form, so "Data Source=x;PORT=1" is the name "x;PORT=1", refused),
+  // "Provider" and "Persist Security Info" are dropped, "User ID" and "Password" become
+  // "UID" and "PWD", other entries pass unchanged.
+  static OdbcSources ToOdbcSources(const QString &connectionString);
+  // Why a DataSource value cannot be used ("" when it can): the message names the first
+  // name with ";", "=", "{" or "}".
+  static QString DataSourceRefusal(const QString &dataSource);
 
 private:
   QString connectionString_;
+  QStringList names_;
 };

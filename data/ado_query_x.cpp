@@ -67,6 +67,13 @@ void TADOQueryX::SetConnectionString(const QString &connectionString) {
 void TADOQueryX::SetSQL(const QStringList &lines) {
   Close();
   sql_ = lines;
+  params_.clear();
+  rerun_ = Rerun::OnFreshSession;
+}
+
+void TADOQueryX::SetParams(const SqlParams &params) {
+  Close();
+  params_ = params;
 }
 
 void TADOQueryX::SetSQLText(const QString &text) {
@@ -97,12 +104,12 @@ TADOConnectionX &TADOQueryX::activeConnection() {
 void TADOQueryX::Open() {
   Close();
   TADOConnectionX &connection = activeConnection();
-  setResult(connection.query(SQLText()), &connection);
+  setResult(connection.query(SQLText(), params_, rerun_), &connection);
 }
 
 qint64 TADOQueryX::ExecSQL() {
   Close();
-  return activeConnection().execute(SQLText());
+  return activeConnection().execute(SQLText(), params_);
 }
 
 QString TADOQueryX::logFileName() const { return LogFilePath(name_); }
@@ -113,9 +120,11 @@ void TADOQueryX::logError() {
   // The same error of the same text again (the counts while the server is down) is only
   // counted; a log that cannot be written is reported on its own and must not hide this
   // error.
+  // A message of several diagnostics keeps one per line, a line of the record.
+  const QString errLines = errMsg_.split(QLatin1Char('\n')).join(kCrLf);
   LogFailure(
       logFileName(), errMsg_ + QLatin1Char('\n') + sqlText,
-      QueryLogRecord(name_, QDateTime::currentDateTime(), execTime_, errMsg_, sqlText, rows));
+      QueryLogRecord(name_, QDateTime::currentDateTime(), execTime_, errLines, sqlText, rows));
 }
 
 void TADOQueryX::runLogged(const std::function<void()> &run) {
@@ -143,8 +152,10 @@ int TADOQueryX::ExecLogged() {
   return result;
 }
 
-void TADOQueryX::OpenSQL(const QString &text) {
+void TADOQueryX::OpenSQL(const QString &text, const SqlParams &params, Rerun rerun) {
   SetSQLText(text);
+  params_ = params;
+  rerun_ = rerun;
   OpenLogged();
 }
 
@@ -155,12 +166,22 @@ void TADOQueryX::OpenFormatted(const FormatArgs &args) {
   OpenSQL(Format(text, args));
 }
 
-void TADOQueryX::OpenNamed(int index, const FormatArgs &args) {
+const QString *TADOQueryX::namedText(int index) const {
   if (!stringsCont_) {
     ShowWarning(QStringLiteral("No Strs container. Exiting command."));
-    return;
+    return nullptr;
   }
-  OpenSQL(Format(stringsCont_->Strings()[index], args));
+  return &stringsCont_->Strings()[index];
+}
+
+void TADOQueryX::OpenNamed(int index, const FormatArgs &args) {
+  if (const QString *text = namedText(index))
+    OpenSQL(Format(*text, args));
+}
+
+void TADOQueryX::OpenNamedWithParams(int index, const SqlParams &params, Rerun rerun) {
+  if (const QString *text = namedText(index))
+    OpenSQL(*text, params, rerun);
 }
 
 int TADOQueryX::FieldAsInteger(const QString &fieldName) const {
@@ -224,10 +245,11 @@ std::optional<QString> TADOQueryX::fieldText(const QString &name) const {
   return ValueText(FieldValue(column));
 }
 
-int RunCommand(const QString &text) {
+int RunCommand(const QString &text, const SqlParams &params) {
   TADOQueryX query(QStringLiteral("G_CommSQL"));
   query.SetConnection(DefaultConnection);
   query.SetSQLText(text);
+  query.SetParams(params);
   return query.ExecLogged();
 }
 

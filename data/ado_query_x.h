@@ -58,13 +58,22 @@ public:
   const QString &ConnectionString() const;
   void SetConnectionString(const QString &connectionString);
 
-  // The SQL text as lines. Setting it closes the query.
+  // The SQL text as lines. Setting it closes the query, drops the parameter values and lets
+  // an open run again on a fresh session (Rerun::OnFreshSession).
   const QStringList &SQL() const { return sql_; }
   void SetSQL(const QStringList &lines);
   // Sets the SQL from one text, split into lines at line breaks (CR LF, LF or CR).
   void SetSQLText(const QString &text);
   // The SQL lines joined, each followed by CR LF (as the server receives them).
   QString SQLText() const;
+  // Values for the "?" markers of the SQL text, bound as ODBC parameters (never pasted into
+  // the text). Setting them closes the query.
+  const SqlParams &Params() const { return params_; }
+  void SetParams(const SqlParams &params);
+  // Whether an open that meets a connection the server closed runs once more on a fresh
+  // session: yes for a plain read, never for a text with session state (GET_LOCK).
+  Rerun RerunPolicy() const { return rerun_; }
+  void SetRerunPolicy(Rerun rerun) { rerun_ = rerun; }
 
   // An SQL text with positional placeholders for OpenFormatted.
   const QStringList &SQLFormat() const { return sqlFormat_; }
@@ -90,14 +99,19 @@ public:
   // Execute with time measurement; returns the rows affected, or -1 after an error (logged
   // and shown as by OpenLogged).
   int ExecLogged();
-  // Replaces the SQL text (closing the query) and OpenLogged.
-  void OpenSQL(const QString &text);
+  // Replaces the SQL text (closing the query), its parameter values and rerun policy, and
+  // OpenLogged.
+  void OpenSQL(const QString &text, const SqlParams &params = {},
+               Rerun rerun = Rerun::OnFreshSession);
   // OpenSQL of SQLFormat (each line followed by CR LF) formatted with args. A format error
   // (EFormatError) is thrown before anything runs.
   void OpenFormatted(const FormatArgs &args);
   // OpenSQL of item index of StringsContysh formatted with args. Without a container, shows
   // the warning "No Strs container. Exiting command." and changes nothing.
   void OpenNamed(int index, const FormatArgs &args);
+  // OpenSQL of item index of StringsContysh as it is, with params bound to its "?" markers.
+  // Without a container, warns as OpenNamed does.
+  void OpenNamedWithParams(int index, const SqlParams &params, Rerun rerun = Rerun::OnFreshSession);
 
   // The named field of the current row as integer (null reads 0) or as text (null reads
   // empty). Names match without regard to case.
@@ -125,12 +139,16 @@ private:
   TADOConnectionX *connection_ = nullptr;
   std::unique_ptr<TADOConnectionX> ownConnection_;
   QStringList sql_;
+  SqlParams params_;
+  Rerun rerun_ = Rerun::OnFreshSession;
   QStringList sqlFormat_;
   TStringsCont *stringsCont_ = nullptr;
   uint32_t execTime_ = 0;
   QString errMsg_;
 
   TADOConnectionX &activeConnection();
+  // Item index of the container; null (after the warning) without a container.
+  const QString *namedText(int index) const;
   QString logFileName() const;
   void logError();
   // Runs a database call timed and logged: its error is logged and shown, never thrown.
@@ -144,9 +162,10 @@ public:
   using TADOQueryX::TADOQueryX;
 };
 
-// Runs one SQL command on a temporary query named "G_CommSQL" on DefaultConnection; returns
-// what its ExecLogged returned (rows affected, -1 after a logged and shown error).
-int RunCommand(const QString &text);
+// Runs one SQL command, with params bound to its "?" markers, on a temporary query named
+// "G_CommSQL" on DefaultConnection; returns what its ExecLogged returned (rows affected, -1
+// after a logged and shown error).
+int RunCommand(const QString &text, const SqlParams &params = {});
 // RunCommand of Format(format, args); a format error is thrown before anything runs.
 int RunCommandFmt(const QString &format, const FormatArgs &args);
 

@@ -419,7 +419,9 @@ void DataSet::Post() {
         params);
     for (int c : keyColumns_)
       if (fields_[c].autoIncrement && IsNull(buffer_[c])) {
-        const ResultSet id = connection_->query(QStringLiteral("SELECT LAST_INSERT_ID()"));
+        // Session state: on a fresh session it would read another insert's id, or 0.
+        const ResultSet id =
+            connection_->query(QStringLiteral("SELECT LAST_INSERT_ID()"), {}, Rerun::Never);
         if (!id.rows.empty())
           buffer_[c] = ValueAs(id.rows[0][0], fields_[c].type);
       }

@@ -30,6 +30,21 @@ void ReportWriteFailure(const QString &fileName, const QString &reason) {
   std::fflush(stderr);
 }
 
+bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+
+QString Escaped(char16_t c) {
+  switch (c) {
+  case u'\r':
+    return QStringLiteral("\\r");
+  case u'\n':
+    return QStringLiteral("\\n");
+  case u'\t':
+    return QStringLiteral("\\t");
+  default:
+    return QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+  }
+}
+
 QString CutToSize(const QString &record) {
   if (record.size() <= kMaxLogRecordChars)
     return record;
@@ -59,8 +74,28 @@ void WriteRepeatCount(const QString &fileName, const FailureRun &run) {
 
 } // namespace
 
+QString EscapeControlCharacters(const QString &text, LineBreaks lineBreaks) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (!IsControl(c)) {
+      out += QChar(c);
+    } else if (lineBreaks == LineBreaks::KeepCrLf && c == u'\r' && i + 1 < text.size() &&
+               text[i + 1] == QLatin1Char('\n')) {
+      out += QLatin1String("\r\n");
+      ++i;
+    } else {
+      out += Escaped(c);
+    }
+  }
+  return out;
+}
+
 bool AppendLogRecord(const QString &fileName, const QString &record) {
-  const QByteArray bytes = (CutToSize(record) + QStringLiteral("\r\n")).toUtf8();
+  const QByteArray bytes =
+      (CutToSize(EscapeControlCharacters(record, LineBreaks::KeepCrLf)) + QStringLiteral("\r\n"))
+          .toUtf8();
   const QFileInfo info(fileName);
   QDir().mkpath(info.absolutePath());
   if (info.exists() && info.size() + bytes.size() > kMaxLogFileBytes) {
@@ -113,5 +148,6 @@ QString LogFilePath(const QString &name) {
 
 void LogProgramLine(const QString &line) {
   AppendLogRecord(LogFilePath(QStringLiteral("hlasatel")),
-                  QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + line);
+                  QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') +
+                      EscapeControlCharacters(line, LineBreaks::EscapeAll));
 }

@@ -11,7 +11,16 @@
 inline constexpr qsizetype kMaxLogRecordChars = 16 * 1024;
 inline constexpr qint64 kMaxLogFileBytes = 4 * 1024 * 1024;
 
-// Appends the record (cut to size) and CR LF to the file, creating it and its folder when
+// How EscapeControlCharacters treats a CR LF pair: kept as the line break of a record of
+// several lines, or escaped in a text that must stay on one line.
+enum class LineBreaks { KeepCrLf, EscapeAll };
+// The text with every control character (C0, DEL, C1) written as an escape ("\r", "\n",
+// "\t", "\x1b"), so that a value from outside (a chip code, a server's message) can neither
+// start a false record nor send a terminal sequence to whoever reads the log.
+QString EscapeControlCharacters(const QString &text, LineBreaks lineBreaks);
+
+// Appends the record (control characters escaped, CR LF line breaks kept; cut to size) and
+// CR LF to the file, creating it and its folder when
 // needed. False when it could not be written.
 bool AppendLogRecord(const QString &fileName, const QString &record);
 
@@ -27,5 +36,6 @@ void EndAllFailureRuns();
 
 // The log file of a name: LogDir (else the program folder's "LOGS/") + name + ".log".
 QString LogFilePath(const QString &name);
-// Appends the line, after the date and time, to the program's own log, LOGS/hlasatel.log.
+// Appends the line, after the date and time, to the program's own log, LOGS/hlasatel.log;
+// every control character of it is escaped, so it stays one line.
 void LogProgramLine(const QString &line);

@@ -137,22 +137,6 @@ std::optional<QString> ConnectionStringValue(const QString &connectionString, co
   return std::nullopt;
 }
 
-// The text after leading blanks and SQL comments ("# ...", "-- ...", "/* ... */").
-QStringView SkipBlanksAndComments(QStringView sql) {
-  for (;;) {
-    sql = sql.trimmed();
-    if (sql.startsWith(u'#') || sql.startsWith(u"--")) {
-      const qsizetype end = sql.indexOf(u'\n');
-      sql = end < 0 ? QStringView() : sql.mid(end + 1);
-    } else if (sql.startsWith(u"/*")) {
-      const qsizetype end = sql.indexOf(u"*/");
-      sql = end < 0 ? QStringView() : sql.mid(end + 2);
-    } else {
-      return sql;
-    }
-  }
-}
-
 } // namespace
 
 QString WithTimeouts(const QString &connectionString, const ConnectionTimeouts &timeouts) {
@@ -180,18 +164,6 @@ bool NamesDataSource(const QString &connectionString) {
   return false;
 }
 
-bool IsReadOnlyStatement(const QString &sql) {
-  const QStringView text = SkipBlanksAndComments(sql);
-  qsizetype length = 0;
-  while (length < text.size() && text[length].isLetter())
-    ++length;
-  const QStringView word = text.left(length);
-  for (const char *reading : {"select", "show", "describe", "desc", "explain"})
-    if (word.compare(QLatin1String(reading), Qt::CaseInsensitive) == 0)
-      return true;
-  return false;
-}
-
 bool EOdbcError::connectionLost() const {
   // 08S01 communication link failure, 08003 connection not open, 08007 failure during a
   // transaction; 2006 server has gone away, 2013 lost connection during query, 2055 lost
@@ -207,16 +179,240 @@ QString QuoteIdentifier(const QString &name) {
   return QLatin1Char('`') + quoted + QLatin1Char('`');
 }
 
-// A statement handle freed with its scope, and the buffers of its bound parameters, which
-// must live until it has run.
+namespace {
+
+[[noreturn]] void Fail(SQLSMALLINT handleType, SQLHANDLE handle, const char *fallback) {
+  throw Diagnostics(handleType, handle, QString::fromUtf8(fallback));
+}
+
+void Check(SQLRETURN rc, SQLHSTMT stmt, const char *fallback) {
+  if (!SQL_SUCCEEDED(rc))
+    Fail(SQL_HANDLE_STMT, stmt, fallback);
+}
+
+// The values of a statement's parameters in the C types the driver reads, kept until the
+// statement has run (the driver reads them at SQLExecute).
+class BoundParams {
+public:
+  void bind(SQLHSTMT stmt, const SqlParams &params) {
+    SQLUSMALLINT number = 0;
+    for (const QVariant &param : params)
+      bindOne(stmt, ++number, param);
+  }
+
+private:
+  std::deque<std::u16string> texts_;
+  std::deque<QByteArray> bytes_;
+  std::deque<SQLBIGINT> integers_;
+  std::deque<double> floats_;
+  std::deque<SQLLEN> lengths_;
+
+  // The text of a value sent as text: dates and times as the server reads them.
+  static QString TextOf(const QVariant &param) {
+    switch (param.typeId()) {
+    case QMetaType::QDate:
+      return param.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+      return param.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime:
+      return param.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default:
+      return param.toString();
+    }
+  }
+
+  void bindOne(SQLHSTMT stmt, SQLUSMALLINT number, const QVariant &param) {
+    SQLLEN &length = lengths_.emplace_back(0);
+    SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR;
+    SQLULEN size = 1;
+    SQLPOINTER data = nullptr;
+    SQLLEN capacity = 0;
+    const int typeId = param.isNull() ? QMetaType::UnknownType : param.typeId();
+    if (typeId == QMetaType::UnknownType) {
+      length = SQL_NULL_DATA;
+      data = texts_.emplace_back(u" ").data();
+    } else if (typeId == QMetaType::QByteArray) {
+      QByteArray &bytes = bytes_.emplace_back(param.toByteArray());
+      bytes.reserve(1); // a valid pointer even for no bytes
+      cType = SQL_C_BINARY;
+      sqlType = SQL_LONGVARBINARY;
+      size = qMax<SQLULEN>(1, bytes.size());
+      data = bytes.data();
+      capacity = length = bytes.size();
+    } else if (IsIntegerType(typeId) || typeId == QMetaType::Bool) {
+      cType = SQL_C_SBIGINT;
+      sqlType = SQL_BIGINT;
+      data = &integers_.emplace_back(param.toLongLong());
+    } else if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
+      cType = SQL_C_DOUBLE;
+      sqlType = SQL_DOUBLE;
+      data = &floats_.emplace_back(param.toDouble());
+    } else {
+      // Text goes as UTF-16 of its exact length, so the driver converts it to the
+      // connection's character set whole, quotes and backslashes included.
+      std::u16string &chars = texts_.emplace_back(TextOf(param).toStdU16String());
+      cType = SQL_C_WCHAR;
+      sqlType = chars.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+      size = qMax<SQLULEN>(1, chars.size());
+      data = chars.data();
+      capacity = length = SQLLEN(chars.size() * sizeof(char16_t));
+    }
+    Check(SQLBindParameter(stmt, number, SQL_PARAM_INPUT, cType, sqlType, size, 0, data, capacity,
+                           &length),
+          stmt, "Cannot bind a parameter");
+  }
+};
+
+// Sends the statement: directly when it has no parameters, else prepared with them bound.
+void Execute(SQLHSTMT stmt, const QString &sql, const SqlParams &params) {
+  SQLRETURN rc;
+  BoundParams bound;
+  if (params.empty()) {
+    rc = SQLExecDirectW(stmt, W(sql), SQL_NTS);
+  } else {
+    Check(SQLPrepareW(stmt, W(sql), SQL_NTS), stmt, "Cannot prepare the statement");
+    bound.bind(stmt, params);
+    rc = SQLExecute(stmt);
+  }
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+    Fail(SQL_HANDLE_STMT, stmt, "The statement failed");
+}
+
+QString ColumnText(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT attribute) {
+  SQLWCHAR text[512];
+  SQLSMALLINT textLength = 0;
+  if (!SQL_SUCCEEDED(
+          SQLColAttributeW(stmt, column, attribute, text, sizeof text, &textLength, nullptr)))
+    return {};
+  return FromW(text, textLength / qsizetype(sizeof(SQLWCHAR)));
+}
+
+// A result column as the driver describes it, with the SQL type it reports.
+struct Column {
+  FieldDef field;
+  SQLSMALLINT sqlType = 0;
+};
+
+std::vector<Column> DescribeColumns(SQLHSTMT stmt, SQLSMALLINT count) {
+  std::vector<Column> columns;
+  for (SQLUSMALLINT c = 1; c <= count; ++c) {
+    SQLWCHAR name[512];
+    SQLSMALLINT nameLength = 0, sqlType = 0, decimals = 0, nullable = 0;
+    SQLULEN size = 0;
+    Check(SQLDescribeColW(stmt, c, name, 512, &nameLength, &sqlType, &size, &decimals, &nullable),
+          stmt, "Cannot describe the result");
+    FieldDef field;
+    field.name = FromW(name, qMin<qsizetype>(nameLength, 511));
+    field.type = TypeOf(sqlType, decimals);
+    field.size = qint64(size);
+    field.decimals = decimals;
+    field.nullable = nullable != SQL_NO_NULLS;
+    field.baseTable = ColumnText(stmt, c, SQL_DESC_BASE_TABLE_NAME);
+    field.baseColumn = ColumnText(stmt, c, SQL_DESC_BASE_COLUMN_NAME);
+    if (field.baseColumn.isEmpty())
+      field.baseColumn = field.name;
+    SQLLEN autoUnique = 0;
+    if (SQL_SUCCEEDED(SQLColAttributeW(stmt, c, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr,
+                                       &autoUnique)))
+      field.autoIncrement = autoUnique == SQL_TRUE;
+    columns.push_back({field, sqlType});
+  }
+  return columns;
+}
+
+// A fixed-size value (SQL_C_SBIGINT, SQL_C_DOUBLE); null when the column is.
+template <typename T> QVariant ReadFixed(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType) {
+  T value{};
+  SQLLEN indicator = 0;
+  Check(SQLGetData(stmt, column, cType, &value, 0, &indicator), stmt, "Cannot read a value");
+  return indicator == SQL_NULL_DATA ? QVariant() : QVariant::fromValue(value);
+}
+
+// Text (as UTF-16) or binary data, which come in pieces until the driver has no more;
+// nothing when the column is null.
+std::optional<QByteArray> ReadPieces(SQLHSTMT stmt, SQLUSMALLINT column, bool binary,
+                                     std::vector<char> &buffer) {
+  const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_WCHAR;
+  const SQLLEN room = SQLLEN(buffer.size()) - (binary ? 0 : SQLLEN(sizeof(SQLWCHAR)));
+  QByteArray data;
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN rc =
+        SQLGetData(stmt, column, cType, buffer.data(), SQLLEN(buffer.size()), &indicator);
+    if (rc == SQL_NO_DATA)
+      return data;
+    Check(rc, stmt, "Cannot read a value");
+    if (indicator == SQL_NULL_DATA)
+      return std::nullopt;
+    const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
+    data.append(buffer.data(), got);
+    if (rc == SQL_SUCCESS)
+      return data;
+    if (indicator != SQL_NO_TOTAL && indicator > room && data.capacity() < indicator)
+      data.reserve(data.size() + indicator - got);
+  }
+}
+
+QVariant ReadValue(SQLHSTMT stmt, SQLUSMALLINT number, const Column &column,
+                   std::vector<char> &buffer) {
+  const FieldType type = column.field.type;
+  // DECIMAL and NUMERIC come as text so that no digit is lost on the way.
+  const bool numericText = column.sqlType == SQL_DECIMAL || column.sqlType == SQL_NUMERIC;
+  if (type == FieldType::Integer && !numericText) {
+    const QVariant value = ReadFixed<SQLBIGINT>(stmt, number, SQL_C_SBIGINT);
+    return value.isNull() ? value : QVariant(qint64(value.toLongLong()));
+  }
+  if (type == FieldType::Float && !numericText)
+    return ReadFixed<double>(stmt, number, SQL_C_DOUBLE);
+  const std::optional<QByteArray> data = ReadPieces(stmt, number, type == FieldType::Bytes, buffer);
+  if (!data)
+    return {};
+  if (type == FieldType::Bytes)
+    return *data;
+  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(data->constData()),
+                                          data->size() / qsizetype(sizeof(char16_t)));
+  if (type == FieldType::Text)
+    return text;
+  if (type == FieldType::Integer || type == FieldType::Float)
+    return NumericValue(text, type);
+  return TemporalValue(text, type);
+}
+
+// Every row of the statement's result.
+void FetchRows(SQLHSTMT stmt, const std::vector<Column> &columns, ResultSet &result) {
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    const SQLRETURN rc = SQLFetch(stmt);
+    if (rc == SQL_NO_DATA)
+      return;
+    Check(rc, stmt, "Cannot fetch a row");
+    std::vector<QVariant> &row = result.rows.emplace_back(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c)
+      row[c] = ReadValue(stmt, SQLUSMALLINT(c + 1), columns[c], buffer);
+  }
+}
+
+// The name of the data source an ODBC connection string connects to, for messages (never
+// the whole string, which may hold a password).
+QString SourceName(const QString &connectionString) {
+  QString name = ConnectionStringValue(connectionString, QStringLiteral("DSN"))
+                     .value_or(ConnectionStringValue(connectionString, QStringLiteral("DRIVER"))
+                                   .value_or(QString()));
+  if (name.startsWith(QLatin1Char('{')) && name.endsWith(QLatin1Char('}')))
+    name = name.mid(1, name.size() - 2);
+  return name;
+}
+
+} // namespace
+
+// A statement handle freed with its scope.
 struct OdbcConnection::Statement {
   SQLHSTMT handle = SQL_NULL_HSTMT;
-  std::deque<std::u16string> texts;
-  std::deque<QByteArray> bytes;
-  std::deque<SQLBIGINT> integers;
-  std::deque<double> floats;
-  std::deque<SQLLEN> lengths;
 
+  void allocate(void *dbc) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc), &handle)))
+      Fail(SQL_HANDLE_DBC, dbc, "Cannot allocate a statement");
+  }
   ~Statement() { free(); }
   void free() {
     if (handle != SQL_NULL_HSTMT)
@@ -229,8 +425,11 @@ void OdbcConnection::release(Statement &stmt, const EOdbcError &error) {
   // The statement goes before its connection.
   stmt.free();
   // A general error may hide a dead link too; ask the driver then (not after SQL errors).
-  if (error.connectionLost() || (error.sqlState().startsWith(QLatin1String("HY")) && !alive()))
-    dropConnection();
+  if (!error.connectionLost() && !(error.sqlState().startsWith(QLatin1String("HY")) && !alive()))
+    return;
+  dropConnection();
+  if (!connectionStrings_.isEmpty())
+    sourceIndex_ = (sourceIndex_ + 1) % int(connectionStrings_.size());
 }
 
 bool OdbcConnection::alive() {
@@ -241,34 +440,46 @@ bool OdbcConnection::alive() {
   return dead != SQL_CD_TRUE;
 }
 
-OdbcConnection::OdbcConnection(QString connectionString)
-    : connectionString_(std::move(connectionString)) {}
+OdbcConnection::OdbcConnection(QString connectionString) {
+  if (!connectionString.isEmpty())
+    connectionStrings_ << connectionString;
+}
 
 OdbcConnection::~OdbcConnection() { close(); }
 
 void OdbcConnection::setOdbcConnectionString(const QString &connectionString) {
-  if (connectionString == connectionString_)
-    return;
-  close();
-  connectionString_ = connectionString;
+  setOdbcConnectionStrings(connectionString.isEmpty() ? QStringList()
+                                                      : QStringList{connectionString});
 }
 
-void OdbcConnection::open() {
-  if (dbc_)
+void OdbcConnection::setOdbcConnectionStrings(const QStringList &connectionStrings) {
+  if (connectionStrings == connectionStrings_ && refusal_.isEmpty())
     return;
-  if (connectionString_.trimmed().isEmpty())
-    throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
-  if (!NamesDataSource(connectionString_))
-    throw EDatabaseError(QStringLiteral("No ODBC data source is set"));
+  close();
+  connectionStrings_ = connectionStrings;
+  refusal_.clear();
+  sourceIndex_ = 0;
+}
+
+const QString &OdbcConnection::odbcConnectionString() const {
+  static const QString none;
+  return connectionStrings_.isEmpty() ? none : connectionStrings_[sourceIndex_];
+}
+
+void OdbcConnection::refuse(const QString &reason) {
+  setOdbcConnectionStrings({});
+  refusal_ = reason;
+}
+
+void *OdbcConnection::connect(const QString &connectionString) {
   SQLHDBC dbc = SQL_NULL_HDBC;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, Environment(), &dbc)))
-    throw Diagnostics(SQL_HANDLE_ENV, Environment(),
-                      QStringLiteral("Cannot allocate a connection"));
+    Fail(SQL_HANDLE_ENV, Environment(), "Cannot allocate a connection");
   SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(SQLULEN(timeouts_.connectSeconds)), 0);
   // The login timeout alone does not cover a server that accepts and never greets; the
   // driver's own options bound the greeting and every later read and write.
-  const QString withTimeouts = WithTimeouts(connectionString_, timeouts_);
+  const QString withTimeouts = WithTimeouts(connectionString, timeouts_);
   SQLWCHAR out[1024];
   SQLSMALLINT outLength = 0;
   const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, W(withTimeouts), SQL_NTS, out, 1024,
@@ -278,7 +489,36 @@ void OdbcConnection::open() {
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     throw error;
   }
-  dbc_ = dbc;
+  return dbc;
+}
+
+void OdbcConnection::open() {
+  if (dbc_)
+    return;
+  if (!refusal_.isEmpty())
+    throw EDatabaseError(refusal_);
+  if (connectionStrings_.isEmpty() || connectionStrings_.join(QString()).trimmed().isEmpty())
+    throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+  for (const QString &connectionString : connectionStrings_)
+    if (!NamesDataSource(connectionString))
+      throw EDatabaseError(QStringLiteral("No ODBC data source is set"));
+  const int count = int(connectionStrings_.size());
+  QStringList failures;
+  for (int tried = 0; tried < count; ++tried) {
+    const int index = (sourceIndex_ + tried) % count;
+    try {
+      dbc_ = connect(connectionStrings_[index]);
+      sourceIndex_ = index;
+      ++sessionSerial_;
+      return;
+    } catch (const EOdbcError &error) {
+      if (count == 1)
+        throw;
+      failures << SourceName(connectionStrings_[index]) + QStringLiteral(": ") + error.message();
+      if (tried == count - 1)
+        throw EOdbcError(failures.join(QLatin1Char('\n')), error.sqlState(), error.nativeError());
+    }
+  }
 }
 
 void OdbcConnection::dropConnection() {
@@ -292,13 +532,7 @@ void OdbcConnection::dropConnection() {
 
 void OdbcConnection::close() { dropConnection(); }
 
-void OdbcConnection::ensureOpen() { open(); }
-
-void OdbcConnection::fail(short handleType, void *handle, const QString &fallback) {
-  throw Diagnostics(handleType, handle, fallback);
-}
-
-ResultSet OdbcConnection::query(const QString &sql, const SqlParams &params) {
+ResultSet OdbcConnection::query(const QString &sql, const SqlParams &params, Rerun rerun) {
   qint64 affected = -1;
   const bool wasOpen = isOpen();
   QElapsedTimer elapsed;
@@ -312,22 +546,28 @@ ResultSet OdbcConnection::query(const QString &sql, const SqlParams &params) {
     // double the wait.
     const bool closedByServer = wasOpen && error.connectionLost() &&
                                 elapsed.elapsed() < qint64(timeouts_.readSeconds) * 1000;
-    if (!closedByServer || !IsReadOnlyStatement(sql))
+    if (!closedByServer || rerun != Rerun::OnFreshSession)
       throw;
     result = run(sql, params, &affected, true);
   }
-  // Mark the key of a single-table result, so that its rows can be edited.
-  if (const QString table = SingleBaseTable(result.fields); !table.isEmpty()) {
-    // A key counts only when all its columns are in the result.
-    const QStringList key = primaryKey(table);
-    qsizetype present = 0;
-    for (const FieldDef &field : result.fields)
-      present += key.contains(field.baseColumn, Qt::CaseInsensitive) ? 1 : 0;
-    if (!key.isEmpty() && present >= key.size())
-      for (FieldDef &field : result.fields)
-        field.key = key.contains(field.baseColumn, Qt::CaseInsensitive);
-  }
+  markKeyColumns(result.fields);
   return result;
+}
+
+// Marks the key of a single-table result, so that its rows can be edited; a key counts only
+// when all its columns are in the result.
+void OdbcConnection::markKeyColumns(std::vector<FieldDef> &fields) {
+  const QString table = SingleBaseTable(fields);
+  if (table.isEmpty())
+    return;
+  const QStringList key = primaryKey(table);
+  qsizetype present = 0;
+  for (const FieldDef &field : fields)
+    present += key.contains(field.baseColumn, Qt::CaseInsensitive) ? 1 : 0;
+  if (key.isEmpty() || present < key.size())
+    return;
+  for (FieldDef &field : fields)
+    field.key = key.contains(field.baseColumn, Qt::CaseInsensitive);
 }
 
 qint64 OdbcConnection::execute(const QString &sql, const SqlParams &params) {
@@ -340,15 +580,14 @@ QStringList OdbcConnection::primaryKey(const QString &table) {
   for (const auto &[name, key] : keyCache_)
     if (name.compare(table, Qt::CaseInsensitive) == 0)
       return key;
-  ensureOpen();
+  open();
   QStringList key;
   {
     Statement stmt;
     try {
-      if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc_), &stmt.handle)))
-        fail(SQL_HANDLE_DBC, dbc_, QStringLiteral("Cannot allocate a statement"));
-      if (!SQL_SUCCEEDED(SQLPrimaryKeysW(stmt.handle, nullptr, 0, nullptr, 0, W(table), SQL_NTS)))
-        fail(SQL_HANDLE_STMT, stmt.handle, QStringLiteral("Cannot read the primary key"));
+      stmt.allocate(dbc_);
+      Check(SQLPrimaryKeysW(stmt.handle, nullptr, 0, nullptr, 0, W(table), SQL_NTS), stmt.handle,
+            "Cannot read the primary key");
       std::vector<std::pair<int, QString>> columns;
       while (SQL_SUCCEEDED(SQLFetch(stmt.handle))) {
         SQLWCHAR name[256];
@@ -374,183 +613,23 @@ QStringList OdbcConnection::primaryKey(const QString &table) {
 
 ResultSet OdbcConnection::run(const QString &sql, const SqlParams &params, qint64 *rowsAffected,
                               bool wantRows) {
-  ensureOpen();
+  open();
   ResultSet result;
   Statement stmt;
   try {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc_), &stmt.handle)))
-      fail(SQL_HANDLE_DBC, dbc_, QStringLiteral("Cannot allocate a statement"));
-    SQLRETURN rc;
-    if (params.empty()) {
-      rc = SQLExecDirectW(stmt.handle, W(sql), SQL_NTS);
-    } else {
-      if (!SQL_SUCCEEDED(SQLPrepareW(stmt.handle, W(sql), SQL_NTS)))
-        fail(SQL_HANDLE_STMT, stmt.handle, QStringLiteral("Cannot prepare the statement"));
-      SQLUSMALLINT number = 0;
-      for (const QVariant &param : params) {
-        ++number;
-        SQLLEN &length = stmt.lengths.emplace_back(0);
-        SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR;
-        SQLULEN size = 1;
-        SQLPOINTER data = nullptr;
-        SQLLEN capacity = 0;
-        const int typeId = param.isNull() ? QMetaType::UnknownType : param.typeId();
-        if (!param.isValid() || param.isNull()) {
-          length = SQL_NULL_DATA;
-          data = stmt.texts.emplace_back(u" ").data();
-        } else if (typeId == QMetaType::QByteArray) {
-          QByteArray &bytes = stmt.bytes.emplace_back(param.toByteArray());
-          if (bytes.isEmpty())
-            bytes.reserve(1);
-          cType = SQL_C_BINARY;
-          sqlType = SQL_LONGVARBINARY;
-          size = qMax<SQLULEN>(1, bytes.size());
-          data = bytes.data();
-          capacity = length = bytes.size();
-        } else if (IsIntegerType(typeId) || typeId == QMetaType::Bool) {
-          cType = SQL_C_SBIGINT;
-          sqlType = SQL_BIGINT;
-          data = &stmt.integers.emplace_back(param.toLongLong());
-        } else if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
-          cType = SQL_C_DOUBLE;
-          sqlType = SQL_DOUBLE;
-          data = &stmt.floats.emplace_back(param.toDouble());
-        } else {
-          QString text;
-          if (typeId == QMetaType::QDate)
-            text = param.toDate().toString(Qt::ISODate);
-          else if (typeId == QMetaType::QTime)
-            text = param.toTime().toString(QStringLiteral("HH:mm:ss"));
-          else if (typeId == QMetaType::QDateTime)
-            text = param.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-          else
-            text = param.toString();
-          std::u16string &chars = stmt.texts.emplace_back(text.toStdU16String());
-          cType = SQL_C_WCHAR;
-          sqlType = chars.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-          size = qMax<SQLULEN>(1, chars.size());
-          data = chars.data();
-          capacity = length = SQLLEN(chars.size() * sizeof(char16_t));
-        }
-        if (!SQL_SUCCEEDED(SQLBindParameter(stmt.handle, number, SQL_PARAM_INPUT, cType, sqlType,
-                                            size, 0, data, capacity, &length)))
-          fail(SQL_HANDLE_STMT, stmt.handle, QStringLiteral("Cannot bind a parameter"));
-      }
-      rc = SQLExecute(stmt.handle);
-    }
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-      fail(SQL_HANDLE_STMT, stmt.handle, QStringLiteral("The statement failed"));
+    stmt.allocate(dbc_);
+    Execute(stmt.handle, sql, params);
     SQLLEN count = -1;
     if (SQL_SUCCEEDED(SQLRowCount(stmt.handle, &count)))
       *rowsAffected = count;
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(stmt.handle, &columns);
-    if (!wantRows || columns <= 0)
+    SQLSMALLINT columnCount = 0;
+    SQLNumResultCols(stmt.handle, &columnCount);
+    if (!wantRows || columnCount <= 0)
       return result;
-
-    std::vector<SQLSMALLINT> sqlTypes(columns);
-    for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-      SQLWCHAR name[512];
-      SQLSMALLINT nameLength = 0, sqlType = 0, decimals = 0, nullable = 0;
-      SQLULEN size = 0;
-      if (!SQL_SUCCEEDED(SQLDescribeColW(stmt.handle, c, name, 512, &nameLength, &sqlType, &size,
-                                         &decimals, &nullable)))
-        fail(SQL_HANDLE_STMT, stmt.handle, QStringLiteral("Cannot describe the result"));
-      FieldDef field;
-      field.name = FromW(name, qMin<qsizetype>(nameLength, 511));
-      field.type = TypeOf(sqlType, decimals);
-      field.size = qint64(size);
-      field.decimals = decimals;
-      field.nullable = nullable != SQL_NO_NULLS;
-      SQLWCHAR text[512];
-      SQLSMALLINT textLength = 0;
-      if (SQL_SUCCEEDED(SQLColAttributeW(stmt.handle, c, SQL_DESC_BASE_TABLE_NAME, text,
-                                         sizeof text, &textLength, nullptr)))
-        field.baseTable = FromW(text, textLength / qsizetype(sizeof(SQLWCHAR)));
-      if (SQL_SUCCEEDED(SQLColAttributeW(stmt.handle, c, SQL_DESC_BASE_COLUMN_NAME, text,
-                                         sizeof text, &textLength, nullptr)))
-        field.baseColumn = FromW(text, textLength / qsizetype(sizeof(SQLWCHAR)));
-      if (field.baseColumn.isEmpty())
-        field.baseColumn = field.name;
-      SQLLEN autoUnique = 0;
-      if (SQL_SUCCEEDED(SQLColAttributeW(stmt.handle, c, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0,
-                                         nullptr, &autoUnique)))
-        field.autoIncrement = autoUnique == SQL_TRUE;
-      sqlTypes[c - 1] = sqlType;
-      result.fields.push_back(field);
-    }
-
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-      rc = SQLFetch(stmt.handle);
-      if (rc == SQL_NO_DATA)
-        break;
-      if (!SQL_SUCCEEDED(rc))
-        fail(SQL_HANDLE_STMT, stmt.handle, QStringLiteral("Cannot fetch a row"));
-      std::vector<QVariant> &row = result.rows.emplace_back(columns);
-      for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-        const FieldType type = result.fields[c - 1].type;
-        const bool numericText = sqlTypes[c - 1] == SQL_DECIMAL || sqlTypes[c - 1] == SQL_NUMERIC;
-        SQLLEN indicator = 0;
-        if (type == FieldType::Integer && !numericText) {
-          SQLBIGINT value = 0;
-          rc = SQLGetData(stmt.handle, c, SQL_C_SBIGINT, &value, 0, &indicator);
-          if (!SQL_SUCCEEDED(rc))
-            fail(SQL_HANDLE_STMT, stmt.handle, QStringLiteral("Cannot read a value"));
-          if (indicator != SQL_NULL_DATA)
-            row[c - 1] = qint64(value);
-          continue;
-        }
-        if (type == FieldType::Float && !numericText) {
-          double value = 0;
-          rc = SQLGetData(stmt.handle, c, SQL_C_DOUBLE, &value, 0, &indicator);
-          if (!SQL_SUCCEEDED(rc))
-            fail(SQL_HANDLE_STMT, stmt.handle, QStringLiteral("Cannot read a value"));
-          if (indicator != SQL_NULL_DATA)
-            row[c - 1] = value;
-          continue;
-        }
-        // Text and binary data come in pieces until the driver has no more.
-        const bool binary = type == FieldType::Bytes;
-        const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_WCHAR;
-        const SQLLEN terminator = binary ? 0 : SQLLEN(sizeof(SQLWCHAR));
-        QByteArray data;
-        bool isNull = false;
-        for (;;) {
-          rc = SQLGetData(stmt.handle, c, cType, buffer.data(), SQLLEN(buffer.size()), &indicator);
-          if (rc == SQL_NO_DATA)
-            break;
-          if (!SQL_SUCCEEDED(rc))
-            fail(SQL_HANDLE_STMT, stmt.handle, QStringLiteral("Cannot read a value"));
-          if (indicator == SQL_NULL_DATA) {
-            isNull = true;
-            break;
-          }
-          const SQLLEN room = SQLLEN(buffer.size()) - terminator;
-          const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
-          data.append(buffer.data(), got);
-          if (rc == SQL_SUCCESS)
-            break;
-          if (indicator != SQL_NO_TOTAL && indicator > room && data.capacity() < indicator)
-            data.reserve(data.size() + indicator - got);
-        }
-        if (isNull)
-          continue;
-        if (binary) {
-          row[c - 1] = data;
-          continue;
-        }
-        const QString text =
-            QString::fromUtf16(reinterpret_cast<const char16_t *>(data.constData()),
-                               data.size() / qsizetype(sizeof(char16_t)));
-        if (type == FieldType::Text)
-          row[c - 1] = text;
-        else if (type == FieldType::Integer || type == FieldType::Float)
-          row[c - 1] = NumericValue(text, type);
-        else
-          row[c - 1] = TemporalValue(text, type);
-      }
-    }
+    const std::vector<Column> columns = DescribeColumns(stmt.handle, columnCount);
+    for (const Column &column : columns)
+      result.fields.push_back(column.field);
+    FetchRows(stmt.handle, columns, result);
   } catch (const EOdbcError &error) {
     release(stmt, error);
     throw;

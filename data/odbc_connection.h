@@ -39,19 +39,27 @@ QString WithTimeouts(const QString &connectionString, const ConnectionTimeouts &
 // FILEDSN). An empty "DSN=" would make unixODBC pick its default data source.
 bool NamesDataSource(const QString &connectionString);
 
-// True when the statement only reads: its first word, after blanks and comments, is
-// SELECT, SHOW, DESCRIBE, DESC or EXPLAIN. Such a statement can safely run again.
-bool IsReadOnlyStatement(const QString &sql);
+// Whether a statement may run a second time on a fresh session after the first met a
+// connection the server had closed. Only a plain read may: a statement that takes or
+// reads session state (GET_LOCK, RELEASE_LOCK, LAST_INSERT_ID, variables) would run on a
+// session that lacks it, and a command may have reached the server already. Callers say
+// which, since the statement's text cannot tell.
+enum class Rerun { Never, OnFreshSession };
 
 // One connection to a database through the unixODBC driver manager.
 //
 // The connection opens itself on first use (SQLDriverConnect, never prompting) and then
 // stays open. When a call fails because the server went away, the call throws the driver's
 // error (EOdbcError::connectionLost() is true), the dead connection is dropped, and the next
-// call connects again; session state (variables, temporary tables) does not survive that.
-// A read-only query that meets a connection the server has closed meanwhile (a restart, its
-// wait_timeout) is run once more on a fresh connection instead; a command never is, since
-// it may have reached the server.
+// call connects again; session state (variables, temporary tables, locks) does not survive
+// that (sessionSerial() tells a caller that it changed). A query marked Rerun::OnFreshSession
+// that meets a connection the server has closed meanwhile (a restart, its wait_timeout) is
+// run once more on a fresh connection instead; nothing else ever is.
+//
+// The connection may have several alternative connection strings (several data sources of
+// one database): it connects to the first that answers, starting from the one in use; after
+// that one's connection is lost, it starts from the next one, coming round to the lost one
+// last. With one string it behaves as with one data source.
 // All calls are synchronous and belong to one thread; none waits for the server longer than
 // the timeouts (connecting, then each read or write), and a failed connect throws.
 class OdbcConnection {
@@ -64,7 +72,16 @@ public:
 
   // Changing the connection string closes an open connection.
   void setOdbcConnectionString(const QString &connectionString);
-  const QString &odbcConnectionString() const { return connectionString_; }
+  // Alternatives, tried in this order; changing them closes an open connection.
+  void setOdbcConnectionStrings(const QStringList &connectionStrings);
+  // The alternative in use, or the one the next connect tries first.
+  const QString &odbcConnectionString() const;
+  const QStringList &odbcConnectionStrings() const { return connectionStrings_; }
+  // The index of odbcConnectionString() in odbcConnectionStrings().
+  int sourceIndex() const { return sourceIndex_; }
+  // Counts the sessions opened: a caller holding session state (a lock) compares it before
+  // and after to notice that a reconnect has taken the state away.
+  quint64 sessionSerial() const { return sessionSerial_; }
   // Used from the next connect on.
   void setTimeouts(const ConnectionTimeouts &timeouts) { timeouts_ = timeouts; }
   const ConnectionTimeouts &timeouts() const { return timeouts_; }
@@ -79,31 +96,41 @@ public:
   // Runs a statement and fetches its whole result. A statement that gives no result set
   // gives a ResultSet without fields. Base tables and primary keys of the columns are
   // filled in (FieldDef::baseTable, key, autoIncrement).
-  ResultSet query(const QString &sql, const SqlParams &params = {});
-  // Runs a command; returns the number of rows it affected (-1 when the driver cannot
-  // tell).
+  ResultSet query(const QString &sql, const SqlParams &params = {}, Rerun rerun = Rerun::Never);
+  // Runs a command, never twice; returns the number of rows it affected (-1 when the
+  // driver cannot tell).
   qint64 execute(const QString &sql, const SqlParams &params = {});
 
   // The primary key columns of a table of the current database, in key order; empty when
   // it has none. Cached per table while the connection lives.
   QStringList primaryKey(const QString &table);
 
+protected:
+  // Makes every connect fail with EDatabaseError(reason) until the strings are set again
+  // (a connection string that must not reach the driver).
+  void refuse(const QString &reason);
+
 private:
   struct Statement;
   void *dbc_ = nullptr; // SQLHDBC
-  QString connectionString_;
+  QStringList connectionStrings_;
+  QString refusal_;
+  int sourceIndex_ = 0;
+  quint64 sessionSerial_ = 0;
   ConnectionTimeouts timeouts_;
   std::vector<std::pair<QString, QStringList>> keyCache_;
 
-  void ensureOpen();
+  // Connects to one alternative; throws the driver's error.
+  void *connect(const QString &connectionString);
   void dropConnection();
-  // Throws the diagnostics of a failed call on handle (of handleType).
-  [[noreturn]] void fail(short handleType, void *handle, const QString &fallback);
-  // After a failed call: frees the statement and drops a lost connection.
+  // After a failed call: frees the statement and drops a lost connection, so that the next
+  // connect starts at the next alternative.
   void release(Statement &stmt, const EOdbcError &error);
   // False when the driver finds the link to the server dead.
   bool alive();
+  // Runs the statement and fetches its rows unless wantRows is false.
   ResultSet run(const QString &sql, const SqlParams &params, qint64 *rowsAffected, bool wantRows);
+  void markKeyColumns(std::vector<FieldDef> &fields);
 };
 
 // The quoted identifier `name` (backquotes doubled), for table and column names in SQL

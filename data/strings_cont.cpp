@@ -53,7 +53,7 @@ TStrs CanteenCommandTexts() {
                       "",
                       "where not mnozstvi is null",
                       "and sk.id_snd > 0",
-                      "and tc.cipkod = '%0:s'",
+                      "and tc.cipkod = ?",
                       "and ((ts.platnostod <= tuc.datum) and platnostdo >= tuc.datum or platnostdo "
                       "is NULL or platnostdo = '00-00-00')",
                       "and tuc.datum = curdate()"},
@@ -83,7 +83,7 @@ TStrs CanteenCommandTexts() {
                       "left join tcipy as tc",
                       "on ts.cip_id = tc.cip_id",
                       "",
-                      "where tc.cipkod = '%0:s'",
+                      "where tc.cipkod = ?",
                       "and ((ts.platnostod <= tobj.datum) and platnostdo >= tobj.datum or "
                       "platnostdo is NULL or platnostdo = '00-00-00')",
                       "and datum = curdate()",
@@ -94,11 +94,11 @@ TStrs CanteenCommandTexts() {
                      true));
   texts.add(crlfText({"#Vydat Obj", "", "UPDATE tobjednavky SET", "", "VydanoKusu = Kusu,",
                       "VydejPosledniDatum = CurDate(),", "VydejPosledniCas = CurTime(),",
-                      "VydanoZdroj = 10", "", "WHERE objednavka_id = %0:d",
+                      "VydanoZdroj = 10", "", "WHERE objednavka_id = ?",
                       "AND COALESCE(VydanoKusu, 0) <= 0"},
                      false));
   texts.add(crlfText({"#Vydat Bufet", "", "UPDATE poh SET", "", "vyddt = now(),", "id_vyd = 10,",
-                      "vyd = 1", "", "WHERE id = %0:d", "AND COALESCE(vyd, 0) <= 0"},
+                      "vyd = 1", "", "WHERE id = ?", "AND COALESCE(vyd, 0) <= 0"},
                      false));
   texts.add(QString());
   return texts;

@@ -59,7 +59,7 @@ TEST_F(ServingTest, MarkNotWrittenStopsBeforeTheItemIsSpoken) {
   Tdat dat;
   display.readQuiet();
   QStringList items = CanteenCommandTexts().items();
-  items[scVydatObj] = QStringLiteral("#Vydat Obj\r\nupdate nowhere_table set x = %0:d");
+  items[scVydatObj] = QStringLiteral("#Vydat Obj\r\nupdate nowhere_table set x = ?");
   dat.sc.SetStrings(TStrs(items));
 
   dat.Announce(CanteenWorld::chipA);

@@ -1,12 +1,13 @@
 // The canteen's SQL texts run unchanged against the schema and fixtures, give the rows the
-// announcement and the counts expect, and outside input quoted by SqlStringContents stays
-// data.
+// announcement and the counts expect, and a chip code travels as a bound parameter: it
+// finds exactly its own rows, whatever it holds, and never becomes SQL.
 #include "data/ado_query_x.h"
 #include "data/counts_query.h"
 #include "data/db_test_support.h"
-#include "data/sql_quote.h"
 #include "data/strings_cont.h"
 
+#include <QDateTime>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,30 +76,30 @@ TEST_F(CanteenSqlTest, EveryListQueryOfTheFilterRuns) {
 }
 
 TEST_F(CanteenSqlTest, AnnouncementQueriesFindWhatTheChipIsOwedToday) {
-  qWorkx.OpenNamed(scGetObjednavky, {QStringLiteral("0A1B2C3D")});
+  qWorkx.OpenNamedWithParams(scGetObjednavky, {QStringLiteral("0A1B2C3D")});
   ASSERT_TRUE(qWorkx.Active()) << qWorkx.ErrMsg().toStdString();
   const QStringList fields{"Objednavka_id", "nazev", "ident", "Pocet", "Vyd"};
   EXPECT_EQ(rows(qWorkx, fields),
             QStringList({"1|Polévka|polevka|1|0", "2|Kuřecí řízek|rizek|2|0"}));
 
-  qWorkx.OpenNamed(scGetBufetObj, {QStringLiteral("0A1B2C3D")});
+  qWorkx.OpenNamedWithParams(scGetBufetObj, {QStringLiteral("0A1B2C3D")});
   ASSERT_TRUE(qWorkx.Active()) << qWorkx.ErrMsg().toStdString();
   EXPECT_EQ(rows(qWorkx, {"id", "nazev", "Ident", "pocet", "vyd"}),
             QStringList({"1|Bageta šunková|bageta|1|0", "2|Káva|kava|2|0"}));
 
   // Already handed out, expired and chip-less diners.
-  qWorkx.OpenNamed(scGetObjednavky, {QStringLiteral("11223344")});
+  qWorkx.OpenNamedWithParams(scGetObjednavky, {QStringLiteral("11223344")});
   EXPECT_EQ(rows(qWorkx, fields), QStringList({"5|Polévka|polevka|1|1"}));
   for (const char *code : {"99887766", "ABCDEF12", ""}) {
-    qWorkx.OpenNamed(scGetObjednavky, {QString::fromUtf8(code)});
+    qWorkx.OpenNamedWithParams(scGetObjednavky, {QString::fromUtf8(code)});
     EXPECT_EQ(qWorkx.RecordCount(), 0) << code;
-    qWorkx.OpenNamed(scGetBufetObj, {QString::fromUtf8(code)});
+    qWorkx.OpenNamedWithParams(scGetBufetObj, {QString::fromUtf8(code)});
     EXPECT_EQ(qWorkx.RecordCount(), 0) << code;
   }
 
   // Marking, then the same query shows the item as handed out.
-  EXPECT_EQ(RunCommandFmt(sc.Strings()[scVydatBufet], {2}), 1);
-  qWorkx.OpenNamed(scGetBufetObj, {QStringLiteral("0A1B2C3D")});
+  EXPECT_EQ(RunCommand(sc.Strings()[scVydatBufet], {2}), 1);
+  qWorkx.OpenNamedWithParams(scGetBufetObj, {QStringLiteral("0A1B2C3D")});
   EXPECT_EQ(rows(qWorkx, {"id", "vyd"}), QStringList({"1|0", "2|1"}));
   EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -123,17 +124,17 @@ TEST_F(CanteenSqlTest, MarksChangeOnlyRowsNotHandedOutYet) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.command);
-    EXPECT_EQ(RunCommandFmt(sc.Strings()[c.command], {c.key}), 1);
+    EXPECT_EQ(RunCommand(sc.Strings()[c.command], {c.key}), 1);
     // Another source's earlier hand-out, so that an overwrite would show.
     connection->execute(QString::fromUtf8(c.backdate));
     const QString handedOut = scalar(QString::fromUtf8(c.stamp));
-    EXPECT_EQ(RunCommandFmt(sc.Strings()[c.command], {c.key}), 0);
+    EXPECT_EQ(RunCommand(sc.Strings()[c.command], {c.key}), 0);
     EXPECT_EQ(scalar(QString::fromUtf8(c.stamp)), handedOut);
   }
   // Rows the fixture holds as handed out already, and rows that are not there.
-  EXPECT_EQ(RunCommandFmt(sc.Strings()[scVydatObj], {5}), 0);
-  EXPECT_EQ(RunCommandFmt(sc.Strings()[scVydatBufet], {4}), 0);
-  EXPECT_EQ(RunCommandFmt(sc.Strings()[scVydatObj], {999}), 0);
+  EXPECT_EQ(RunCommand(sc.Strings()[scVydatObj], {5}), 0);
+  EXPECT_EQ(RunCommand(sc.Strings()[scVydatBufet], {4}), 0);
+  EXPECT_EQ(RunCommand(sc.Strings()[scVydatObj], {999}), 0);
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -163,43 +164,77 @@ TEST_F(CanteenSqlTest, CountsQueryGivesTheTerminalsCourses) {
     EXPECT_EQ(rows(qPocty, {"CisloChodu", "pocet"}), c.rows);
   }
   // Handing out the main course raises its count.
-  RunCommandFmt(sc.Strings()[scVydatObj], {2});
+  RunCommand(sc.Strings()[scVydatObj], {2});
   qPocty.OpenFormatted({5, QString()});
   EXPECT_EQ(rows(qPocty, {"CisloChodu", "pocet"}), QStringList({"1|1", "2|2"}));
 }
 
-TEST_F(CanteenSqlTest, QuotedCodesStayData) {
+TEST_F(CanteenSqlTest, AnyChipCodeFindsExactlyItsOwnRows) {
   const int chips = scalar(QStringLiteral("select count(*) from tcipy")).toInt();
-  const QString attacks[] = {
+  const QString codes[] = {
       QStringLiteral("x' OR '1'='1"),
       QStringLiteral("\\' OR 1=1 -- "),
-      QStringLiteral("\\"),
       QStringLiteral("0A1B2C3D' #"),
-      QStringLiteral("'; DELETE FROM tcipy; -- "),
+      QStringLiteral("';DELETE FROM tcipy;"),
       QStringLiteral("0A1B2C3D\\"),
-      QString(QChar(0)) + QStringLiteral("' OR 1=1 #"),
+      QStringLiteral("100% _x_"),
+      QStringLiteral("%"),
+      QStringLiteral("čip Řízek žluťoučký"),
+      QStringLiteral("\x01\x1b[2J\x7f\t\r\n\"?"),
+      QString::fromLatin1("\xa0\xff\xfe\xb5\xd7"),
   };
-  for (const QString &code : attacks) {
+  for (const QString &code : codes) {
     SCOPED_TRACE(code.toStdString());
-    qWorkx.OpenNamed(scGetObjednavky, {SqlStringContents(code)});
+    // The fixture chip with two meals today gets the code (undone by the test's rollback).
+    ASSERT_EQ(
+        connection->execute(QStringLiteral("update tcipy set cipkod = ? where cip_id = 1"), {code}),
+        1);
+    qWorkx.OpenNamedWithParams(scGetObjednavky, {code});
     ASSERT_TRUE(qWorkx.Active()) << qWorkx.ErrMsg().toStdString();
+    EXPECT_EQ(rows(qWorkx, {"Objednavka_id"}), QStringList({"1", "2"}));
+    qWorkx.OpenNamedWithParams(scGetBufetObj, {code});
+    EXPECT_EQ(rows(qWorkx, {"id"}), QStringList({"1", "2"}));
+    // A near miss finds nothing: the code is compared whole, as data.
+    qWorkx.OpenNamedWithParams(scGetObjednavky, {code + QLatin1Char('x')});
     EXPECT_EQ(qWorkx.RecordCount(), 0);
-    // The literal holds exactly the text (the driver cuts fetched text at a NUL, so such
-    // a text cannot be compared after the round trip).
-    if (code.contains(QChar(0)))
-      continue;
-    TADOQueryX echo(QStringLiteral("qEcho"));
-    echo.OpenSQL(QStringLiteral("select '%1' as t").arg(SqlStringContents(code)));
-    EXPECT_EQ(echo.FieldAsString(QStringLiteral("t")), code);
   }
-  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text.toStdString();
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from tcipy")).toInt(), chips);
+}
 
-  // Unquoted, a code with a quote breaks the text: the server reports it.
-  qWorkx.OpenNamed(scGetObjednavky, {QStringLiteral("O'Brien")});
-  EXPECT_FALSE(qWorkx.Active());
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("SQL syntax")));
+// The server's general log shows what reached it: the statement prepared with its marker,
+// the code nowhere in a statement's text.
+TEST_F(CanteenSqlTest, TheCodeNeverTravelsInTheStatementText) {
+  const QString code = QStringLiteral("ZZ-%1").arg(QDateTime::currentMSecsSinceEpoch() % 1000000);
+  TADOConnectionX admin(TestConnectionString());
+  admin.execute(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+  admin.execute(QStringLiteral("SET GLOBAL general_log = 1"));
+  const auto logOff =
+      qScopeGuard([&] { admin.execute(QStringLiteral("SET GLOBAL general_log = 0")); });
+  const QString session = scalar(QStringLiteral("select connection_id()"));
+
+  qWorkx.OpenNamedWithParams(scGetObjednavky, {code});
+  ASSERT_TRUE(qWorkx.Active()) << qWorkx.ErrMsg().toStdString();
+  EXPECT_EQ(RunCommand(sc.Strings()[scVydatObj], {qint64(424242)}), 0);
+
+  const ResultSet logged = admin.query(
+      QStringLiteral("select command_type, convert(argument using utf8mb4) from mysql.general_log "
+                     "where thread_id = ?"),
+      {session.toLongLong()});
+  QStringList prepared;
+  for (const auto &row : logged.rows) {
+    const QString type = row[0].toString(), text = row[1].toString();
+    if (type == QLatin1String("Query") || type == QLatin1String("Prepare")) {
+      EXPECT_FALSE(text.contains(code)) << type.toStdString() << ": " << text.toStdString();
+      EXPECT_FALSE(text.contains(QStringLiteral("424242"))) << text.toStdString();
+    }
+    if (type == QLatin1String("Prepare"))
+      prepared << text;
+  }
+  // Both statements prepared with their markers.
+  EXPECT_EQ(prepared.filter(QStringLiteral("where tc.cipkod = ?")).size(), 1)
+      << prepared.join("\n").toStdString();
+  EXPECT_EQ(prepared.filter(QStringLiteral("WHERE objednavka_id = ?")).size(), 1);
 }
 
 } // namespace

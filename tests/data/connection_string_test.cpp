@@ -1,5 +1,5 @@
-// What the program sends to the driver: timeouts added to the connection string, no
-// connection without a named data source, and which statements may run twice.
+// What the program sends to the driver: timeouts added to the connection string, and no
+// connection without a named data source.
 #include "data/odbc_connection.h"
 
 #include <gtest/gtest.h>
@@ -38,28 +38,6 @@ TEST(ConnectionStringTest, OnlyANamedDataSourceOrDriverConnects) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(NamesDataSource(QString::fromUtf8(c.text)), c.names) << c.text;
-}
-
-TEST(ConnectionStringTest, OnlyReadingStatementsCountAsSafeToRepeat) {
-  const struct {
-    const char *sql;
-    bool readOnly;
-  } cases[] = {
-      {"select 1", true},
-      {"  SELECT * from tsnd", true},
-      {"#Get Objednavky\r\nselect * from tobjednavky", true},
-      {"-- note\nshow tables", true},
-      {"/* x */ describe tsnd", true},
-      {"explain select 1", true},
-      {"#Vydat Obj\r\nupdate tobjednavky set VydanoKusu = kusu", false},
-      {"insert into poh values (1)", false},
-      {"selectx", false},
-      {"set session wait_timeout = 1", false},
-      {"# only a comment", false},
-      {"", false},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(IsReadOnlyStatement(QString::fromUtf8(c.sql)), c.readOnly) << c.sql;
 }
 
 } // namespace

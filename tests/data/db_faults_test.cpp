@@ -161,6 +161,52 @@ TEST_F(DbFaultsTest, ReadOnlyQueryRunsAgainOnAFreshConnectionWhenTheServerClosed
   }
 }
 
+// Session state never moves to a fresh session: a lock taken there would belong to nobody
+// the caller knows of. Only a statement marked for it runs again after a lost connection.
+TEST_F(DbFaultsTest, OnlyStatementsMarkedForItRunAgainOnAFreshSession) {
+  TADOConnectionX other(TestConnectionString());
+  const QString lock = QStringLiteral("hlasatel:rerun-test");
+  const struct {
+    const char *sql;
+    SqlParams params;
+    Rerun rerun;
+  } cases[] = {
+      {"SELECT GET_LOCK(?, 0)", {lock}, Rerun::Never},
+      {"SELECT RELEASE_LOCK(?)", {lock}, Rerun::Never},
+      {"SELECT LAST_INSERT_ID()", {}, Rerun::Never},
+      {"SELECT count(*) FROM tsnd", {}, Rerun::OnFreshSession},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.sql);
+    const QString id = scalar(QStringLiteral("select connection_id()"));
+    other.execute(QStringLiteral("KILL CONNECTION ") + id);
+    const quint64 session = connection->sessionSerial();
+    if (c.rerun == Rerun::OnFreshSession) {
+      EXPECT_NO_THROW(connection->query(QString::fromUtf8(c.sql), c.params, c.rerun));
+      EXPECT_EQ(connection->sessionSerial(), session + 1);
+      continue;
+    }
+    try {
+      connection->query(QString::fromUtf8(c.sql), c.params, c.rerun);
+      ADD_FAILURE() << "ran again on a fresh session";
+    } catch (const EOdbcError &error) {
+      EXPECT_TRUE(error.connectionLost()) << error.message().toStdString();
+    }
+    EXPECT_FALSE(connection->isOpen());
+    EXPECT_EQ(other.query(QStringLiteral("SELECT IS_USED_LOCK(?)"), {lock}).rows[0][0], QVariant())
+        << "no session holds the lock";
+  }
+
+  // The lock query of the announcement, through the query component: reported, not rerun.
+  TADOQueryX qWorkx(QStringLiteral("qWorkx"));
+  other.execute(QStringLiteral("KILL CONNECTION ") +
+                scalar(QStringLiteral("select connection_id()")));
+  qWorkx.OpenSQL(QStringLiteral("select get_lock(?, 0) as zamek"), {lock}, Rerun::Never);
+  EXPECT_FALSE(qWorkx.Active());
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(other.query(QStringLiteral("SELECT IS_USED_LOCK(?)"), {lock}).rows[0][0], QVariant());
+}
+
 TEST_F(DbFaultsTest, EmptyDataSourceConnectsNowhere) {
   for (const QString &source : {QString(), QStringLiteral("  ")}) {
     boxes.boxes.clear();

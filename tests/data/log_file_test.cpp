@@ -1,6 +1,9 @@
 // Query and program logs stay bounded: long records are cut, big files rotate, runs of the
-// same failure cost one record, and a log that cannot be written never throws.
+// same failure cost one record, a log that cannot be written never throws, and no control
+// character from outside reaches a log file raw.
 #include "data/log_file.h"
+
+#include "data/ado_query_x.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +33,41 @@ TEST_F(LogFileTest, RecordsAreCutAndTheFolderIsCreated) {
   EXPECT_LT(text.size(), kMaxLogRecordChars + 200);
   EXPECT_TRUE(text.contains(QStringLiteral("#... %1 more characters not logged")
                                 .arg(5 * 1024 * 1024 - kMaxLogRecordChars)));
+}
+
+TEST_F(LogFileTest, ControlCharactersAreEscapedAndOnlyTheRecordsLineBreaksStay) {
+  const struct {
+    const char *text, *inRecord, *inProgramLine;
+  } cases[] = {
+      {"code 12\r34", "code 12\\r34", "code 12\\r34"},
+      {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+      {"a\r\nb", "a\r\nb", "a\\r\\nb"},
+      {"a\nb\tc\x7f", "a\\nb\\tc\\x7f", "a\\nb\\tc\\x7f"},
+      {"\xc2\x9b"
+       "31m",
+       "\\x9b"
+       "31m",
+       "\\x9b"
+       "31m"}, // the one-character CSI
+      {"čip \\x1b", "čip \\x1b", "čip \\x1b"},
+  };
+  LogDir = dir.path();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    QFile::remove(log);
+    ASSERT_TRUE(AppendLogRecord(log, QString::fromUtf8(c.text)));
+    EXPECT_EQ(ReadAll(log), QString::fromUtf8(c.inRecord) + QStringLiteral("\r\n"));
+
+    const QString program = dir.filePath(QStringLiteral("hlasatel.log"));
+    QFile::remove(program);
+    LogProgramLine(QString::fromUtf8(c.text));
+    const QString line = ReadAll(program);
+    EXPECT_TRUE(line.endsWith(QLatin1Char(' ') + QString::fromUtf8(c.inProgramLine) +
+                              QStringLiteral("\r\n")))
+        << line.toStdString();
+    EXPECT_EQ(line.count(QLatin1Char('\n')), 1);
+  }
+  LogDir.clear();
 }
 
 TEST_F(LogFileTest, FullFileRotatesToDotOne) {

@@ -95,24 +95,32 @@ TEST_F(QueryTest, OpenNamedTakesTheContainersTextOrWarnsWithoutOne) {
   EXPECT_TRUE(qWorkx.Active());
   EXPECT_EQ(qWorkx.FieldAsInteger(QStringLiteral("keep")), 1);
 
+  qWorkx.OpenNamedWithParams(1, {QStringLiteral("0A1B2C3D")});
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[1].text, QStringLiteral("No Strs container. Exiting command."));
+  EXPECT_EQ(qWorkx.FieldAsInteger(QStringLiteral("keep")), 1);
+
+  // The canteen's texts and one with a format placeholder.
   TStringsCont sc;
-  sc.SetStrings(CanteenCommandTexts());
+  sc.SetStrings(TStrs(CanteenCommandTexts().items() + QStringList{"select %0:d as n"}));
   qWorkx.SetStringsContysh(&sc);
-  qWorkx.OpenNamed(1, {QStringLiteral("0A1B2C3D")});
+  qWorkx.OpenNamedWithParams(1, {QStringLiteral("0A1B2C3D")});
   ASSERT_TRUE(qWorkx.Active()) << qWorkx.ErrMsg().toStdString();
   EXPECT_EQ(qWorkx.SQL().first(), QStringLiteral("#Get Objednavky"));
   EXPECT_EQ(qWorkx.RecordCount(), 2);
+  qWorkx.OpenNamed(5, {7});
+  EXPECT_EQ(qWorkx.FieldAsInteger(QStringLiteral("n")), 7);
 
   // The empty item opens an empty text, which the server rejects: box and record.
   qWorkx.OpenNamed(4, {});
   EXPECT_FALSE(qWorkx.Active());
-  EXPECT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes.size(), 3u);
   EXPECT_TRUE(
       logText(QStringLiteral("qWorkx")).contains(QStringLiteral("#CommandText : \r\n\r\n#---")));
 
   // A format error leaves before anything runs.
-  EXPECT_THROW(qWorkx.OpenNamed(2, {QStringLiteral("text for %d")}), EFormatError);
-  EXPECT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_THROW(qWorkx.OpenNamed(5, {QStringLiteral("text for %d")}), EFormatError);
+  EXPECT_EQ(boxes.boxes.size(), 3u);
 }
 
 TEST_F(QueryTest, UnwritableLogNeverHidesTheDatabaseError) {
@@ -147,13 +155,13 @@ TEST_F(QueryTest, UnwritableLogNeverHidesTheDatabaseError) {
 TEST_F(QueryTest, SuccessfulCommandsReturnTheRowsAffected) {
   TStringsCont sc;
   sc.SetStrings(CanteenCommandTexts());
-  EXPECT_EQ(RunCommandFmt(sc.Strings()[scVydatObj], {2}), 1);
+  EXPECT_EQ(RunCommand(sc.Strings()[scVydatObj], {2}), 1);
   EXPECT_EQ(scalar(QStringLiteral(
                 "select concat(VydanoKusu, '/', VydanoZdroj, '/', VydejPosledniDatum = curdate()) "
                 "from tobjednavky where objednavka_id = 2")),
             QStringLiteral("2/10/1"));
-  EXPECT_EQ(RunCommandFmt(sc.Strings()[scVydatBufet], {1}), 1);
-  EXPECT_EQ(RunCommandFmt(sc.Strings()[scVydatBufet], {999}), 0);
+  EXPECT_EQ(RunCommand(sc.Strings()[scVydatBufet], {1}), 1);
+  EXPECT_EQ(RunCommand(sc.Strings()[scVydatBufet], {999}), 0);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_TRUE(logText(QStringLiteral("G_CommSQL")).isEmpty());
 }

@@ -49,22 +49,79 @@ TEST(QueryLogRecord, SecondsUseTheShortestTextAndTheSystemSeparator) {
   QLocale::setDefault(saved);
 }
 
-TEST(ConnectionString, TheProgramsFormNamesTheOdbcDataSource) {
+TEST(ConnectionString, TheProgramsFormNamesTheOdbcDataSources) {
   const struct {
     const char *given;
-    const char *odbc;
+    QStringList odbc;
+    QStringList names;
   } cases[] = {
-      {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=jidelna", "DSN=jidelna"},
+      {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=jidelna",
+       {"DSN={jidelna}"},
+       {"jidelna"}},
       {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=Moje DB;User ID=kuchar;"
        "Password=a=b",
-       "DSN=Moje DB;UID=kuchar;PWD=a=b"},
-      {"DSN=jidelna;OPTION=3", "DSN=jidelna;OPTION=3"},
-      {"", ""},
+       {"DSN={Moje DB};UID=kuchar;PWD=a=b"},
+       {"Moje DB"}},
+      {"Data Source=kantyna1,kantyna2, kantyna 3 ,",
+       {"DSN={kantyna1}", "DSN={kantyna2}", "DSN={kantyna 3}"},
+       {"kantyna1", "kantyna2", "kantyna 3"}},
+      {"Data Source=", {"DSN="}, {}},
+      {"Data Source= , ", {"DSN="}, {}},
+      {"DSN=jidelna;OPTION=3", {"DSN=jidelna;OPTION=3"}, {}},
+      {"", {""}, {}},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(TADOConnectionX::ToOdbcConnectionString(QString::fromUtf8(c.given)),
-              QString::fromUtf8(c.odbc))
-        << c.given;
+  for (const auto &c : cases) {
+    const auto sources = TADOConnectionX::ToOdbcSources(QString::fromUtf8(c.given));
+    EXPECT_EQ(sources.connectionStrings, c.odbc) << c.given;
+    EXPECT_EQ(sources.names, c.names) << c.given;
+    EXPECT_TRUE(sources.refusal.isEmpty()) << c.given;
+  }
+}
+
+// A data source value can set no driver option: refused whole, with the name at fault.
+TEST(ConnectionString, ADataSourceWithOptionCharactersIsRefused) {
+  const struct {
+    const char *dataSource;
+    const char *named; // the name the message names; null when the value is fine
+  } cases[] = {
+      {"NoSuchDSN;DSN=Other", "NoSuchDSN;DSN=Other"},
+      {"Name;PORT=1", "Name;PORT=1"},
+      {"{x}", "{x}"},
+      {"x}", "x}"},
+      {"a=b", "a=b"},
+      {"good,Name;PORT=1", "Name;PORT=1"},
+      {"kantyna", nullptr},
+      {"Moje kantyna", nullptr},
+      {"kantyna1,kantyna2", nullptr},
+      {"jídelna-2", nullptr},
+  };
+  for (const auto &c : cases) {
+    const QString value = QString::fromUtf8(c.dataSource);
+    const QString refusal = TADOConnectionX::DataSourceRefusal(value);
+    const auto sources = TADOConnectionX::ToOdbcSources(
+        QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") + value);
+    if (!c.named) {
+      EXPECT_TRUE(refusal.isEmpty()) << c.dataSource;
+      EXPECT_TRUE(sources.refusal.isEmpty()) << c.dataSource;
+      continue;
+    }
+    EXPECT_EQ(refusal, QStringLiteral("The data source \"%1\" is refused: an ODBC data source "
+                                      "name may not contain \";\", \"=\", \"{\" or \"}\".")
+                           .arg(QString::fromUtf8(c.named)))
+        << c.dataSource;
+    EXPECT_EQ(sources.refusal, refusal) << c.dataSource;
+    EXPECT_TRUE(sources.connectionStrings.isEmpty()) << c.dataSource;
+
+    // The connection never reaches the driver with it.
+    TADOConnectionX connection(QStringLiteral("Data Source=") + value);
+    EXPECT_TRUE(connection.odbcConnectionString().isEmpty());
+    try {
+      connection.Open();
+      ADD_FAILURE() << "connected with " << c.dataSource;
+    } catch (const EDatabaseError &error) {
+      EXPECT_EQ(error.message(), refusal);
+    }
+  }
 }
 
 TEST(ValueText, ReadsEachTypeAsFieldsShowIt) {

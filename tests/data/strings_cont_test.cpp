@@ -7,7 +7,7 @@ TEST(CanteenCommands, AreTheStoredTextsByteForByte) {
   const TStrs texts = CanteenCommandTexts();
   ASSERT_EQ(texts.count(), 5);
   EXPECT_TRUE(texts[0].startsWith("#Get Bufet obj\r\n\r\nselect\r\npoh.id,\r\n"));
-  EXPECT_TRUE(texts[0].endsWith("and tc.cipkod = '%0:s'\r\nand ((ts.platnostod <= tuc.datum) and "
+  EXPECT_TRUE(texts[0].endsWith("and tc.cipkod = ?\r\nand ((ts.platnostod <= tuc.datum) and "
                                 "platnostdo >= tuc.datum or platnostdo is NULL or platnostdo = "
                                 "'00-00-00')\r\nand tuc.datum = curdate()\r\n"));
   EXPECT_TRUE(texts[1].startsWith("#Get Objednavky\r\n\r\nselect\r\nobjednavka_id,\r\n"));
@@ -17,10 +17,10 @@ TEST(CanteenCommands, AreTheStoredTextsByteForByte) {
       "and datum = curdate()\r\nand tobj.platne >= 0\r\nand not tsn.snd_id is null\r\n"));
   EXPECT_EQ(texts[2], "#Vydat Obj\r\n\r\nUPDATE tobjednavky SET\r\n\r\nVydanoKusu = Kusu,\r\n"
                       "VydejPosledniDatum = CurDate(),\r\nVydejPosledniCas = CurTime(),\r\n"
-                      "VydanoZdroj = 10\r\n\r\nWHERE objednavka_id = %0:d\r\n"
+                      "VydanoZdroj = 10\r\n\r\nWHERE objednavka_id = ?\r\n"
                       "AND COALESCE(VydanoKusu, 0) <= 0");
   EXPECT_EQ(texts[3], "#Vydat Bufet\r\n\r\nUPDATE poh SET\r\n\r\nvyddt = now(),\r\nid_vyd = 10,\r\n"
-                      "vyd = 1\r\n\r\nWHERE id = %0:d\r\nAND COALESCE(vyd, 0) <= 0");
+                      "vyd = 1\r\n\r\nWHERE id = ?\r\nAND COALESCE(vyd, 0) <= 0");
   EXPECT_TRUE(texts[4].isEmpty());
   // Line counts catch a lost or doubled blank line anywhere in the long queries.
   EXPECT_EQ(texts[0].count("\r\n"), 34);
