@@ -54,12 +54,13 @@ for doc in copyright changelog.gz; do
 done
 zcat /usr/share/doc/hlasatel/changelog.gz | head -1 | grep -qF "hlasatel ($packageVersion)" ||
   fail "the changelog does not name $packageVersion"
-# Hardening: bound at start-up (-z now), read-only relocations, fortified calls.
+# Hardening: bound at start-up (-z now), read-only relocations, fortified calls. (readelf's
+# output is taken whole first: grep -q stopping early would fail the pipe.)
 for program in /usr/bin/hlasatel /usr/bin/hlasatel-display-monitor; do
-  readelf -d "$program" | grep -q 'BIND_NOW' || fail "$program is not linked with -z now"
-  readelf -lW "$program" | grep -q GNU_RELRO || fail "$program has no RELRO"
+  grep -q 'BIND_NOW' <<<"$(readelf -d "$program")" || fail "$program is not linked with -z now"
+  grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || fail "$program has no RELRO"
 done
-readelf -sW --dyn-syms /usr/bin/hlasatel | grep -q '__[a-z_]*_chk@' ||
+grep -q '__[a-z_]*_chk@' <<<"$(readelf -sW --dyn-syms /usr/bin/hlasatel)" ||
   fail "/usr/bin/hlasatel calls no fortified function"
 if command -v systemd-analyze >/dev/null; then
   # Without a user session of its own the verifier needs a runtime folder.
