@@ -42,6 +42,12 @@ bool HeadlessCounter::Start() {
 }
 
 void HeadlessCounter::readInput() {
+  if (lines_.delivering()) {
+    // A line is being served and lets events through: the pipe holds what follows until it
+    // is done, so a diner queued behind is served next, however fast the input comes.
+    notifier_->setEnabled(false);
+    return;
+  }
   char buffer[4096];
   const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
   if (n <= 0) {
@@ -51,4 +57,5 @@ void HeadlessCounter::readInput() {
     return;
   }
   lines_.feed(QByteArrayView(buffer, n));
+  notifier_->setEnabled(true);
 }

@@ -1,6 +1,27 @@
 #include "app/line_splitter.h"
 
+#include <utility>
+
 void LineSplitter::feed(QByteArrayView bytes) {
+  if (delivering_) {
+    queued_.append(bytes);
+    return;
+  }
+  split(bytes);
+  deliverQueued();
+}
+
+void LineSplitter::finish() {
+  if (delivering_) {
+    finishQueued_ = true;
+    return;
+  }
+  if (droppedLength_ >= 0 || !pending_.isEmpty())
+    endLine();
+  deliverQueued();
+}
+
+void LineSplitter::split(QByteArrayView bytes) {
   while (!bytes.isEmpty()) {
     const qsizetype lineBreak = bytes.indexOf('\n');
     const QByteArrayView piece = lineBreak < 0 ? bytes : bytes.first(lineBreak);
@@ -19,18 +40,32 @@ void LineSplitter::feed(QByteArrayView bytes) {
   }
 }
 
-void LineSplitter::finish() {
-  if (droppedLength_ >= 0 || !pending_.isEmpty())
-    endLine();
+void LineSplitter::deliverQueued() {
+  while (!queued_.isEmpty() || finishQueued_) {
+    if (!queued_.isEmpty()) {
+      // Split from a copy: callbacks during it queue into queued_ again.
+      const QByteArray bytes = std::exchange(queued_, {});
+      split(bytes);
+    } else {
+      finishQueued_ = false;
+      finish();
+    }
+  }
 }
 
 void LineSplitter::endLine() {
-  if (droppedLength_ >= 0) {
+  // The line leaves the buffer before the callback, which may feed the next bytes.
+  const QByteArray line = std::exchange(pending_, {});
+  const qint64 dropped = std::exchange(droppedLength_, -1);
+  delivering_ = true;
+  struct Done {
+    bool &flag;
+    ~Done() { flag = false; }
+  } done{delivering_};
+  if (dropped >= 0) {
     if (onDropped)
-      onDropped(droppedLength_);
+      onDropped(dropped);
   } else if (onLine) {
-    onLine(pending_);
+    onLine(line);
   }
-  pending_.clear();
-  droppedLength_ = -1;
 }

@@ -4,12 +4,19 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME hlasatel)
 set(CPACK_PACKAGE_VENDOR VOXTEC)
-set(CPACK_PACKAGE_CONTACT "VOXTEC <hlasatel@voxtec.cz>")
+
+include(${CMAKE_CURRENT_LIST_DIR}/PackageVersion.cmake)
+set(CPACK_PACKAGE_VERSION ${HLASATEL_PACKAGE_VERSION})
+
+set(CPACK_PACKAGE_CONTACT ${HLASATEL_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "voice announcements at a canteen's serving counter")
+# One quoted text, not a list of lines (a list would reach the control file joined by ";"),
+# broken under 80 characters a line: CPack puts the summary above it and indents each line.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A diner holds a chip to the reader; Hlasatel looks up in the canteen's database what the\n"
-    "diner is owed today, shows each item on the serial customer display, announces it from\n"
-    "voice clips stored in the database and marks it as handed out.")
+    "A diner holds a chip to the reader. Hlasatel looks up in the canteen's\n\
+database what the diner is owed today, shows each item on the serial\n\
+customer display, announces it from voice clips stored in the database\n\
+and marks it as handed out.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY hlasatel)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

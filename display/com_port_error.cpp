@@ -1,8 +1,18 @@
 #include "display/com_port_error.h"
 
+namespace {
+
+// The program's one port is the customer display's, named by the setting DispCom; an empty
+// name is that setting left blank.
+QString PortPart(const QString &portName) {
+  return portName.isEmpty() ? QStringLiteral(": DispCom is not set")
+                            : QStringLiteral(" on ") + portName;
+}
+
+} // namespace
+
 EComPort::EComPort(int errorKind, int systemError, const QString &portName)
-    : Error(QStringLiteral("COM Port Error: ") + KindText(errorKind) + QStringLiteral(" on ") +
-            portName),
+    : Error(QStringLiteral("COM Port Error: ") + KindText(errorKind) + PortPart(portName)),
       errorKind_(errorKind), systemError_(systemError) {}
 
 QString EComPort::KindText(int errorKind) {

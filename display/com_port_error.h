@@ -14,7 +14,8 @@ enum TComErrorKind {
 };
 
 // A serial port failure: the port's own failure number, the system's error code at the failure
-// (-1 when there is none) and "COM Port Error: <kind text> on <port name>".
+// (-1 when there is none) and "COM Port Error: <kind text> on <port name>", or
+// "COM Port Error: <kind text>: DispCom is not set" when the name is empty.
 class EComPort : public Error {
 public:
   EComPort(int errorKind, int systemError, const QString &portName);

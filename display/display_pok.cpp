@@ -12,6 +12,14 @@ const char kClearLine = 0x18;
 
 } // namespace
 
+QByteArray DisplayTextBytes(const QString &text) {
+  QByteArray bytes = toCp1250(text.left(kMaxDisplayText));
+  for (char &byte : bytes)
+    if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F)
+      byte = '?';
+  return bytes;
+}
+
 TDisplayPok::TDisplayPok(QObject *parent) : TComPort(parent) {}
 
 void TDisplayPok::SetTTypDisplay(::TTypDisplay type) {
@@ -72,7 +80,7 @@ void TDisplayPok::WriteLine(uint8_t row, const QString &text, uint8_t alignment,
   GotoXY(1, row);
   if (clearFirst)
     ClearLine();
-  const QByteArray bytes = toCp1250(text);
+  const QByteArray bytes = DisplayTextBytes(text);
   // The display's own 8-bit arithmetic: a text longer than the line wraps around 256.
   const auto length = static_cast<uint8_t>(bytes.size());
   if (alignment == daRight)
@@ -104,9 +112,13 @@ void TDisplayPok::DropConnection(const EComPort &error) {
 }
 
 void TDisplayPok::ReportAbsent(const QString &what, const EComPort &error) {
-  DisplayLog(QStringLiteral("Customer display %1: %2 (system error %3: %4)")
-                 .arg(what, error.message())
-                 .arg(error.SystemError())
-                 .arg(QString::fromLocal8Bit(strerror(error.SystemError()))));
+  // No port named is the setting left blank: no device was tried, so no system error.
+  if (Port().isEmpty())
+    DisplayLog(QStringLiteral("Customer display %1: DispCom is not set").arg(what));
+  else
+    DisplayLog(QStringLiteral("Customer display %1: %2 (system error %3: %4)")
+                   .arg(what, error.message())
+                   .arg(error.SystemError())
+                   .arg(QString::fromLocal8Bit(strerror(error.SystemError()))));
   absentReported_ = Port();
 }

@@ -12,6 +12,16 @@
 #include <cstdint>
 #include <optional>
 
+// The longest text WriteLine sends: two screens' worth of a 2x20 display, so that a line
+// never holds the 9600 bit/s line for more than about a tenth of a second, however long the
+// item name in the database.
+inline constexpr qsizetype kMaxDisplayText = 80;
+
+// A text as the display receives it: code page 1250 (unmappable characters become "?"), cut
+// to kMaxDisplayText characters, and every control byte (below 0x20, and 0x7F) replaced by
+// "?", so that a text from the database can never send the display a command.
+QByteArray DisplayTextBytes(const QString &text);
+
 // Command set of the customer display.
 enum TTypDisplay { tdVirtuos };
 
@@ -45,7 +55,7 @@ public:
   void ClearLine();
   // Cursor to a column (a larger one than Cols becomes Cols) and row, both counted from 1.
   void GotoXY(uint8_t col, uint8_t row);
-  // Writes the text (sent as code page 1250, neither padded nor cut) on a row counted from 1,
+  // Writes the text (as DisplayTextBytes gives it, not padded) on a row counted from 1,
   // aligned by the alignment code, clearing the row first when asked.
   void WriteLine(uint8_t row, const QString &text, uint8_t alignment, bool clearFirst);
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# CI: builds the Debian package, installs it with apt on this machine (root), checks the
-# installed program, its menu entry, metainfo, man page and user unit, then removes it and
-# checks that none of its files is left.
+# CI: builds the Debian package, checks it with lintian, installs it with apt on this machine
+# (root), checks the installed programs, their hardening, menu entry, metainfo, man pages, the
+# package's documents and user unit, then removes it and checks that none of its files is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "package-test: needs root (apt install)" >&2; exit 1; }
 
 bash scripts/package.sh
-deb=$(ls "$PWD"/build/hlasatel_*_amd64.deb)
+deb=$(ls "$PWD"/build-package/hlasatel_*_amd64.deb)
 version=$(sed -n 's/^project(Hlasatel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+packageVersion=$(dpkg-deb -f "$deb" Version)
 
 scratch=$(mktemp -d)
 cleanup() {
@@ -19,7 +20,17 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "package-test: $*" >&2; exit 1; }
 
-echo "package-test: dependencies: $(dpkg-deb -f "$deb" Depends)"
+echo "package-test: $packageVersion, dependencies: $(dpkg-deb -f "$deb" Depends)"
+# Each commit packages a higher version than the one before.
+[ "$packageVersion" = "$version+git$(git rev-list --count HEAD)" ] ||
+  fail "package version $packageVersion"
+# The description: the summary, then one paragraph of lines under 80 characters.
+description=$(dpkg-deb -f "$deb" Description)
+grep -q ';' <<<"$description" && fail "stray ';' in the description: $description"
+awk 'length > 79 { exit 1 }' <<<"$description" || fail "description line over 79 characters"
+grep -q '@' <<<"$(dpkg-deb -f "$deb" Maintainer)" || fail "maintainer without an address"
+lintian --fail-on error "$deb" ||
+  fail "lintian reports errors"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 dpkg-query -L hlasatel | sort >"$scratch/files"
 
@@ -34,7 +45,24 @@ done
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net /usr/share/metainfo/cz.voxtec.Hlasatel.metainfo.xml
 fi
-man --warnings -l /usr/share/man/man1/hlasatel.1.gz 2>&1 >/dev/null | grep . && fail "man page warnings"
+for page in hlasatel hlasatel-display-monitor; do
+  [ -e /usr/share/man/man1/$page.1.gz ] || fail "no man page $page(1)"
+  man --warnings -l /usr/share/man/man1/$page.1.gz 2>&1 >/dev/null | grep . &&
+    fail "man page warnings in $page(1)"
+done
+for doc in copyright changelog.gz; do
+  [ -s /usr/share/doc/hlasatel/$doc ] || fail "no /usr/share/doc/hlasatel/$doc"
+done
+zcat /usr/share/doc/hlasatel/changelog.gz | head -1 | grep -qF "hlasatel ($packageVersion)" ||
+  fail "the changelog does not name $packageVersion"
+# Hardening: bound at start-up (-z now), read-only relocations, fortified calls. (readelf's
+# output is taken whole first: grep -q stopping early would fail the pipe.)
+for program in /usr/bin/hlasatel /usr/bin/hlasatel-display-monitor; do
+  grep -q 'BIND_NOW' <<<"$(readelf -d "$program")" || fail "$program is not linked with -z now"
+  grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || fail "$program has no RELRO"
+done
+grep -q '__[a-z_]*_chk@' <<<"$(readelf -sW --dyn-syms /usr/bin/hlasatel)" ||
+  fail "/usr/bin/hlasatel calls no fortified function"
 if command -v systemd-analyze >/dev/null; then
   # Without a user session of its own the verifier needs a runtime folder.
   mkdir -m 700 "$scratch/runtime"
@@ -44,11 +72,15 @@ if command -v systemd-analyze >/dev/null; then
 fi
 
 # An installed program keeps its settings and logs in the user's data folder (even for
-# root, who could write to /usr/bin), or in the folder HLASATEL_HOME names.
-mkdir "$scratch/home"
+# root, who could write to /usr/bin), or in the folder HLASATEL_HOME names. Each is given a
+# data source, so that the program gets past its first-run check and serves.
+kiosk="$scratch/kiosk/hlasatel"
+for folder in "$scratch/home/.local/share/hlasatel" "$kiosk"; do
+  mkdir -p "$folder"
+  printf '[Setup]\nDataSource=hlasatel-package-test\n' >"$folder/Hlasatel.ini"
+done
 HOME="$scratch/home" XDG_DATA_HOME="" timeout 20 hlasatel --headless </dev/null \
   >"$scratch/run.log" 2>&1 & run=$!
-kiosk="$scratch/kiosk/hlasatel"
 HOME="$scratch/home" HLASATEL_HOME="$kiosk" timeout 20 hlasatel --headless </dev/null \
   >"$scratch/kiosk.log" 2>&1 & kioskRun=$!
 for _ in $(seq 100); do

@@ -22,8 +22,9 @@ packages=(
   # test services and demo tools
   xvfb xdotool x11-xkb-utils xauth socat lame mpg123 sox espeak-ng
   python3 procps
-  # packaging: the man page, the package's checks, the icons (scripts/render-icons.sh)
-  help2man desktop-file-utils appstream librsvg2-bin file
+  # packaging: the man pages, the package's checks (lintian), hardening flags (dpkg-buildflags),
+  # the icons (scripts/render-icons.sh)
+  help2man desktop-file-utils appstream librsvg2-bin file lintian dpkg-dev
   # the kitchen board and the counter's status endpoint; its page tests (headless Chromium
   # driven by puppeteer-core from npm)
   qt6-httpserver-dev qt6-websockets-dev chromium nodejs

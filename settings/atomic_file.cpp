@@ -11,9 +11,19 @@
 
 namespace {
 
+[[noreturn]] void fail(const QString &fileName, const QString &why) {
+  throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, why));
+}
+
 [[noreturn]] void fail(const QString &fileName, int error) {
-  throw EFileError(QStringLiteral("Cannot write file \"%1\". %2")
-                       .arg(fileName, QString::fromLocal8Bit(std::strerror(error))));
+  fail(fileName, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// A file whose permissions forbid writing: renaming a new file over it would succeed as long as
+// the folder is writable (and root may write anything), so its mode is asked first. A file
+// without any write permission is read-only even for root, as an administrator means it.
+bool isReadOnly(const QByteArray &path, const struct stat &status) {
+  return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path, W_OK) != 0;
 }
 
 bool writeAll(int fd, const QByteArray &bytes) {
@@ -58,13 +68,16 @@ void WriteFileAtomically(const QString &fileName, const QByteArray &bytes) {
   const QByteArray folder = QFile::encodeName(info.absolutePath());
   QByteArray tempPath = folder + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
 
+  struct stat old {};
+  const bool exists = ::stat(targetPath.constData(), &old) == 0;
+  if (exists && isReadOnly(targetPath, old))
+    fail(fileName, QStringLiteral("The file is read-only; its permissions allow no changes."));
+
   const int fd = ::mkstemp(tempPath.data());
   if (fd < 0)
     fail(fileName, errno);
 
-  struct stat old {};
-  const mode_t mode =
-      ::stat(targetPath.constData(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~umaskValue());
+  const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~umaskValue());
   int error = 0;
   if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
     error = errno ? errno : EIO;

@@ -7,5 +7,7 @@
 // the old file or the new one, never a mixture or an empty file: the bytes go to a temporary
 // file beside it, which is flushed to the disk and then renamed over the old one. A symbolic
 // link is followed, so the file it points to is replaced. The permissions of an existing file
-// are kept. Throws EFileError when the file cannot be written; the old file is then untouched.
+// are kept, and a read-only file (no write permission for us, or none for anyone) is refused,
+// never replaced. Throws EFileError, naming the file and why, when the file cannot be written;
+// the old file is then untouched.
 void WriteFileAtomically(const QString &fileName, const QByteArray &bytes);

@@ -43,9 +43,13 @@ std::optional<QByteArray> readFile(const QString &fileName, bool forWrite) {
   return file.readAll();
 }
 
+const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
 } // namespace
 
-IniDocument::IniDocument(const QByteArray &bytes) {
+IniDocument::IniDocument(const QByteArray &text) {
+  utf8_ = text.startsWith(kUtf8ByteOrderMark);
+  const QByteArray bytes = utf8_ ? text.mid(3) : text;
   if (bytes.contains("\r\n"))
     lineBreak_ = "\r\n";
   qsizetype start = 0;
@@ -61,10 +65,18 @@ IniDocument::IniDocument(const QByteArray &bytes) {
   }
 }
 
-IniDocument::Line IniDocument::parse(const QByteArray &raw) {
+QString IniDocument::decode(const QByteArray &raw) const {
+  return utf8_ ? QString::fromUtf8(raw) : fromCp1250(raw);
+}
+
+QByteArray IniDocument::encode(const QString &text) const {
+  return utf8_ ? text.toUtf8() : toCp1250(text);
+}
+
+IniDocument::Line IniDocument::parse(const QByteArray &raw) const {
   Line line;
   line.raw = raw;
-  const QString text = trimBlanks(fromCp1250(raw));
+  const QString text = trimBlanks(decode(raw));
   if (text.startsWith(u'[')) {
     const qsizetype close = text.indexOf(u']');
     if (close > 0) {
@@ -102,7 +114,7 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
   const qsizetype keyLine = findKey(sectionLine, key);
   if (keyLine < 0)
     return std::nullopt;
-  const QString text = fromCp1250(lines_[size_t(keyLine)].raw);
+  const QString text = decode(lines_[size_t(keyLine)].raw);
   QString value = trimBlanks(text.mid(text.indexOf(u'=') + 1));
   if (isQuoted(value))
     value = value.mid(1, value.size() - 2);
@@ -114,31 +126,47 @@ void IniDocument::setValue(const QString &section, const QString &key, const QSt
       trimBlanks(value) != value || isQuoted(value) ? QStringLiteral("\"%1\"").arg(value) : value;
   qsizetype sectionLine = findSection(section);
   if (sectionLine < 0) {
-    if (!lines_.empty() && !trimBlanks(fromCp1250(lines_.back().raw)).isEmpty())
+    if (!lines_.empty() && !trimBlanks(decode(lines_.back().raw)).isEmpty())
       lines_.push_back(parse({}));
-    lines_.push_back(parse(toCp1250(QStringLiteral("[%1]").arg(section))));
+    lines_.push_back(parse(encode(QStringLiteral("[%1]").arg(section))));
     sectionLine = qsizetype(lines_.size()) - 1;
   }
   const qsizetype keyLine = findKey(sectionLine, key);
   if (keyLine >= 0) {
     // Keep the key as the file spells it.
     Line &line = lines_[size_t(keyLine)];
-    line = parse(toCp1250(line.key) + '=' + toCp1250(written));
+    line = parse(encode(line.key) + '=' + encode(written));
     return;
   }
   // A new key goes after the section's last non-blank line, before the blank lines that
   // separate it from the next section.
   size_t insertAt = size_t(sectionLine) + 1;
   for (size_t i = insertAt; i < lines_.size() && !lines_[i].isSection; ++i)
-    if (!trimBlanks(fromCp1250(lines_[i].raw)).isEmpty())
+    if (!trimBlanks(decode(lines_[i].raw)).isEmpty())
       insertAt = i + 1;
-  lines_.insert(lines_.begin() + qsizetype(insertAt), parse(toCp1250(key + u'=' + written)));
+  lines_.insert(lines_.begin() + qsizetype(insertAt), parse(encode(key + u'=' + written)));
+}
+
+std::optional<QString> IniDocument::firstUnmappable() const {
+  if (!utf8_)
+    return std::nullopt;
+  for (const Line &line : lines_) {
+    const QString text = decode(line.raw);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+      const QString character = text.mid(i, length);
+      if (fromCp1250(toCp1250(character)) != character)
+        return character;
+      i += length - 1;
+    }
+  }
+  return std::nullopt;
 }
 
 QByteArray IniDocument::bytes() const {
   QByteArray out;
   for (const Line &line : lines_)
-    out += line.raw + lineBreak_;
+    out += (utf8_ ? toCp1250(decode(line.raw)) : line.raw) + lineBreak_;
   return out;
 }
 
@@ -185,6 +213,15 @@ void IniFile::WriteString(const QString &section, const QString &key, const QStr
                          .arg(key, fileName_));
   IniDocument document(readFile(fileName_, true).value_or(QByteArray()));
   document.setValue(section, key, value);
+  if (const auto character = document.firstUnmappable())
+    throw EFileError(QStringLiteral("Cannot write file \"%1\". It is in UTF-8 and holds the "
+                                    "character \"%2\" (U+%3), which code page 1250, the "
+                                    "encoding of this file, lacks; the file is left as it was. "
+                                    "Remove the character or save the file in code page 1250.")
+                         .arg(fileName_, *character,
+                              QString::number(character->toUcs4().value(0), 16)
+                                  .toUpper()
+                                  .rightJustified(4, u'0')));
   WriteFileAtomically(fileName_, document.bytes());
 }
 

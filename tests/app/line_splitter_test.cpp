@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -37,6 +38,62 @@ TEST(LineSplitterTest, LinesWhateverTheChunks) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(Split(c.chunks), c.lines) << c.chunks.size();
+}
+
+// A line handler that lets events through, as the announcement does, so that bytes read
+// meanwhile are fed from inside it: every line still arrives whole, in the stream's order.
+TEST(LineSplitterTest, BytesFedFromInsideTheHandlerWaitTheirTurn) {
+  const struct {
+    const char *name;
+    QByteArray first;
+    // Fed while the handler runs for the line of that index (the first call only).
+    std::map<int, QByteArray> during;
+    bool finishDuring; // the stream ends while the last handler runs
+    QStringList lines;
+  } cases[] = {
+      {"next line during the first", "A\n", {{0, "B\n"}}, false, {"A", "B"}},
+      {"behind lines not yet served", "A\nC\n", {{0, "B\n"}}, false, {"A", "C", "B"}},
+      {"half a line behind", "A\nC", {{0, "D\n"}}, false, {"A", "CD"}},
+      {"a line in two pieces fed in two lines",
+       "A\nC\n",
+       {{0, "B"}, {1, "x\n"}},
+       false,
+       {"A", "C", "Bx"}},
+      {"the line during its successor",
+       "A\n",
+       {{0, "B\nC\n"}, {1, "D\n"}},
+       false,
+       {"A", "B", "C", "D"}},
+      {"a drop during a line", "A\n", {{0, "123456789\nok\n"}}, false, {"A", "dropped 9", "ok"}},
+      {"end of input during a line", "A\n", {{0, "tail"}}, true, {"A", "tail"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList seen;
+    LineSplitter splitter(8);
+    int calls = 0;
+    const auto duringCall = [&] {
+      const int index = calls++;
+      if (const auto it = c.during.find(index); it != c.during.end())
+        splitter.feed(it->second);
+      if (c.finishDuring && index == 0)
+        splitter.finish();
+    };
+    splitter.onLine = [&](const QByteArray &line) {
+      seen << QString::fromLatin1(line);
+      EXPECT_TRUE(splitter.delivering());
+      duringCall();
+    };
+    splitter.onDropped = [&](qint64 length) {
+      seen << QStringLiteral("dropped %1").arg(length);
+      duringCall();
+    };
+    splitter.feed(c.first);
+    if (!c.finishDuring)
+      splitter.finish();
+    EXPECT_EQ(seen, c.lines);
+    EXPECT_FALSE(splitter.delivering());
+  }
 }
 
 TEST(LineSplitterTest, EndlessLineHoldsNoMoreThanTheLimit) {

@@ -43,11 +43,13 @@ TEST(ComPort, OpenFailuresRaiseKindOneAndLeaveThePortClosed) {
   struct Case {
     QString port;
     int systemError;
+    QString message;
   };
+  const QString prefix = "COM Port Error: Unable to open com port";
   const Case cases[] = {
-      {"hlasatel-no-such-port", ENOENT},
-      {"", ENOENT},
-      {pair.programSide(), EWOULDBLOCK}, // held by another program
+      {"hlasatel-no-such-port", ENOENT, prefix + " on hlasatel-no-such-port"},
+      {"", ENOENT, prefix + ": DispCom is not set"},
+      {pair.programSide(), EWOULDBLOCK, prefix + " on " + pair.programSide()}, // held elsewhere
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.port.toStdString());
@@ -56,7 +58,7 @@ TEST(ComPort, OpenFailuresRaiseKindOneAndLeaveThePortClosed) {
     const EComPort e = Raised([&] { port.Open(); });
     EXPECT_EQ(e.ErrorKind(), 1);
     EXPECT_EQ(e.SystemError(), c.systemError);
-    EXPECT_EQ(e.message(), "COM Port Error: Unable to open com port on " + c.port);
+    EXPECT_EQ(e.message(), c.message);
     EXPECT_FALSE(port.Connected());
   }
   EXPECT_TRUE(holder.Connected());

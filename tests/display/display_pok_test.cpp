@@ -86,6 +86,39 @@ TEST_F(DisplayFixture, WriteLineBytes) {
   EXPECT_EQ(peer->drain(), QByteArray());
 }
 
+// Texts from the database: no byte of theirs can act as a display command, and however long
+// they are a line sends at most two screens' worth.
+TEST_F(DisplayFixture, TextsCarryNoControlBytesAndAreCut) {
+  display.ClearDisplay();
+  ASSERT_EQ(peer->read(2), Bytes({0x0C, 0x0C}));
+  const QString longName = QString(100000, u'x');
+  struct Case {
+    const char *name;
+    QString text;
+    uint8_t alignment;
+    QByteArray expected; // after the positioning to column 1 of row 1
+  };
+  const Case cases[] = {
+      {"escape sequence", QStringLiteral("Pol\033l\001\002x"), daLeft, "Pol?l??x"},
+      {"clear display and clear line", QStringLiteral("a\014b\030c"), daLeft, "a?b?c"},
+      {"line breaks and tab", QStringLiteral("a\r\nb\tc"), daLeft, "a??b?c"},
+      {"NUL, 0x1F and DEL", QString::fromUtf16(u"a\0b\037c\177d", 7), daLeft, "a?b?c?d"},
+      {"space, tilde and Czech letters pass", QStringLiteral(" ~Šíř"), daLeft, " ~\x8a\xed\xf8"},
+      {"100,000 characters", longName, daLeft, QByteArray(kMaxDisplayText, 'x')},
+      {"right-aligned, cut before placing", longName, daRight,
+       Bytes({0x1B, 0x6C, 20, 1}) + QByteArray(kMaxDisplayText, 'x')},
+      {"exactly the longest", QString(kMaxDisplayText, u'y'), daLeft,
+       QByteArray(kMaxDisplayText, 'y')},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    display.WriteLine(1, c.text, c.alignment, false);
+    const QByteArray expected = Bytes({0x1B, 0x6C, 1, 1}) + c.expected;
+    EXPECT_EQ(peer->read(expected.size()), expected);
+    EXPECT_EQ(peer->drain(50), QByteArray());
+  }
+}
+
 TEST_F(DisplayFixture, ClearLineAndGotoMakeNoConnection) {
   display.ClearLine();
   display.GotoXY(1, 1);
@@ -119,6 +152,16 @@ TEST(DisplayPok, WithoutAPortCallsReturnAtOnceAndConnectWhenItAppears) {
   EXPECT_TRUE(display.Connected());
   EXPECT_EQ(peer.read(7), Bytes({0x0C, 0x1B, 0x6C, 1, 2}, "ok"));
   EXPECT_EQ(log.lines.size(), 2);
+}
+
+TEST(DisplayPok, NoPortNamedIsReportedOnceAsTheSettingLeftBlank) {
+  LogCapture log;
+  TDisplayPok display;
+  display.SetPort(QString());
+  for (int i = 0; i < 3; ++i)
+    display.WriteLine(1, "x", daLeft, true);
+  EXPECT_FALSE(display.Connected());
+  EXPECT_EQ(log.lines, QStringList{"Customer display not available: DispCom is not set"});
 }
 
 TEST(DisplayPok, UnpluggedDisplayIsDroppedAndReconnected) {

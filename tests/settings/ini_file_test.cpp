@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -181,4 +182,100 @@ TEST_F(IniFileTest, WriteThroughASymlinkReplacesTheTarget) {
   EXPECT_TRUE(QFileInfo(path).isSymLink());
   EXPECT_EQ(readBytes(target), "[Setup]\nA=2\n");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no leftovers
+}
+
+namespace {
+
+// The file's permission bits.
+QFile::Permissions modeOf(const QString &path) { return QFileInfo(path).permissions(); }
+
+} // namespace
+
+// Whoever runs it (root included), a file nobody may write stays as it is: same bytes, same
+// mode, and the error names the file and why.
+TEST_F(IniFileTest, ReadOnlyFileIsRefusedAndLeftAsItWas) {
+  const QByteArray before = "[Setup]\nKeep=1\n";
+  const struct {
+    const char *name;
+    QFile::Permissions mode;
+  } cases[] = {
+      {"0444", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther},
+      {"0400", QFile::ReadOwner},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(path);
+    writeBytes(path, before);
+    ASSERT_TRUE(QFile::setPermissions(path, c.mode));
+    const QFile::Permissions mode = modeOf(path);
+    IniFile ini(path);
+    try {
+      ini.WriteString("Setup", "Keep", "2");
+      ADD_FAILURE() << "written";
+    } catch (const EFileError &e) {
+      EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains("read-only")) << e.message().toStdString();
+    }
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(modeOf(path), mode);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no leftovers
+  }
+}
+
+// A file saved by an editor in UTF-8 with a byte-order mark: read as UTF-8, written back in
+// code page 1250 when every character has a place there, otherwise refused untouched.
+TEST_F(IniFileTest, Utf8WithByteOrderMark) {
+  const QByteArray bom = "\xEF\xBB\xBF";
+  const struct {
+    const char *name;
+    QByteArray file;
+    QString format;        // Format as read
+    QByteArray afterWrite; // the file after writing Termid=5; empty when refused
+    QString refusedFor;    // what the refusal names
+  } cases[] = {
+      {"Czech text",
+       bom + "[Setup]\r\nFormat=Polévka Ř #ident#\r\n; čeština\r\n",
+       QString::fromUtf8("Polévka Ř #ident#"),
+       "[Setup]\r\nFormat=Pol\xE9vka \xD8 #ident#\r\n; \xE8"
+       "e\x9Atina\r\nTermid=5\r\n",
+       {}},
+      {"a character code page 1250 lacks",
+       bom + "[Setup]\nFormat=\xE2\x86\x92 #ident#\n",
+       QString::fromUtf8("→ #ident#"),
+       {},
+       "U+2192"},
+      {"the lacking character in a comment",
+       bom + "; \xE6\x97\xA5\n[Setup]\nFormat=x\n",
+       "x",
+       {},
+       "U+65E5"},
+      {"a byte that is not UTF-8",
+       bom + "[Setup]\nFormat=a\xFF\n",
+       QString::fromUtf8("a\uFFFD"),
+       {},
+       "U+FFFD"},
+      {"only the mark", bom, {}, "[Setup]\nTermid=5\n", {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path, c.file);
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Setup", "Format", {}), c.format);
+    EXPECT_EQ(ini.ReadInteger("Setup", "Termid", -1), -1);
+    if (c.refusedFor.isEmpty()) {
+      ini.WriteInteger("Setup", "Termid", 5);
+      EXPECT_EQ(readBytes(path), c.afterWrite);
+      EXPECT_EQ(ini.ReadString("Setup", "Format", {}), c.format);
+      continue;
+    }
+    try {
+      ini.WriteInteger("Setup", "Termid", 5);
+      ADD_FAILURE() << "written";
+    } catch (const EFileError &e) {
+      EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains("UTF-8")) << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains(c.refusedFor)) << e.message().toStdString();
+    }
+    EXPECT_EQ(readBytes(path), c.file);
+  }
 }

@@ -262,6 +262,24 @@ TEST_F(NastaveniTest, StoreErrorsPassAfterClosingAndTheAfterEvent) {
   EXPECT_EQ(log, QStringList({"before save", "after save"}));
 }
 
+TEST_F(NastaveniTest, SavingIntoAReadOnlyIniChangesNothing) {
+  const QByteArray before = "[Setup]\nFirst=file\n";
+  writeBytes(iniPath(), before);
+  ASSERT_TRUE(QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::ReadGroup));
+  const QFile::Permissions mode = QFile::permissions(iniPath());
+  addItem(nast, "First", tv_Text, stINI, "changed");
+  addItem(nast, "Second", tv_Text, stINI, "new");
+  try {
+    nast.SaveConf();
+    FAIL();
+  } catch (const EFileError &e) {
+    EXPECT_TRUE(e.message().contains(iniPath())) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains("read-only")) << e.message().toStdString();
+  }
+  EXPECT_EQ(readBytes(iniPath()), before);
+  EXPECT_EQ(QFile::permissions(iniPath()), mode);
+}
+
 TEST_F(NastaveniTest, RecordFileStoreRoundTrip) {
   nast.Ini.IniFile.clear();
   nast.Dat.DatFile = "sub/../nast.dat";
