@@ -2,8 +2,10 @@
 // (HLASATEL_BENCH_DINERS diners, default 300, a year of orders). References measured in the
 // same run: a bare "select 1" round trip, and the same result fetched by the raw connection
 // without the dataset around it.
+#include "counter/canteen_sql.h"
 #include "data/ado_query_x.h"
 #include "data/counts_query.h"
+#include "data/log_file.h"
 #include "data/strings_cont.h"
 
 #include <QCoreApplication>
@@ -121,7 +123,7 @@ int main(int argc, char **argv) {
     TADOConnectionX conn(QStringLiteral("DSN=hlasatel_test;DATABASE=gen"));
     connection = &conn;
     DefaultConnection = &conn;
-    LogDir = dir.path() + QStringLiteral("/LOGS");
+    SetLogFolder(dir.path() + QStringLiteral("/LOGS"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

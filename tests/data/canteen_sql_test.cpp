@@ -1,6 +1,7 @@
 // The canteen's SQL texts run unchanged against the schema and fixtures, give the rows the
 // announcement and the counts expect, and outside input quoted by SqlStringContents stays
 // data.
+#include "counter/canteen_sql.h"
 #include "data/ado_query_x.h"
 #include "data/counts_query.h"
 #include "data/db_test_support.h"

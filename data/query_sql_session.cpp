@@ -1,0 +1,32 @@
+#include "data/query_sql_session.h"
+
+#include "data/error.h"
+
+QuerySqlSession::QuerySqlSession(TADOConnectionX &connection, const QString &name)
+    : connection_(connection), query_(name) {
+  query_.SetConnection(&connection_);
+}
+
+bool QuerySqlSession::Open(const QString &statement, const FormatArgs &values) {
+  query_.OpenSQL(Format(statement, values));
+  return query_.Active();
+}
+
+int QuerySqlSession::Execute(const QString &statement, const FormatArgs &values) {
+  TADOQueryX command(QStringLiteral("G_CommSQL"));
+  command.SetConnection(&connection_);
+  command.SetSQLText(Format(statement, values));
+  return command.ExecLogged();
+}
+
+bool QuerySqlSession::ExecuteQuietly(const QString &statement, const FormatArgs &values) {
+  TADOQueryX command(QStringLiteral("G_CommSQL"));
+  command.SetConnection(&connection_);
+  command.SetSQLText(Format(statement, values));
+  try {
+    command.ExecSQL();
+    return true;
+  } catch (const Error &) {
+    return false;
+  }
+}
