@@ -76,7 +76,7 @@ void Tdat::CreateComponents() {
 
   // The system's default capture device is the first of the list; the entries after it are
   // ALSA's plugins.
-  ai.SetLatency(70);
+  ai.SetLatency(500); // a capture buffer of half a second rides out a busy machine
   ai.SetSamplesToRead(-1);
   ai.SetDeviceNumber(0);
   ai.SetInBitsPerSample(16);
