@@ -16,7 +16,7 @@ AnnouncementSettings Tdat::ReadAnnouncementSettings() {
   settings.templates.format = item("Format")->AsString();
   settings.templates.vydFormat = item("VydFormat")->AsString();
   settings.useDisp = item("UseDisp")->AsBoolean();
-  settings.repeatWindowMs = item("RepeatWindow")->AsInteger() * 1000;
+  settings.repeatWindowMs = repeatWindowS_ * 1000;
   return settings;
 }
 
@@ -28,8 +28,7 @@ void Tdat::ClipMissing(const QString &ident, const QString &item, const QString 
 
 void Tdat::AnnouncingChanged(bool announcing) {
   // The counts stay off while codes are announced and come back at the next idle moment.
-  IdleCountsDue = !announcing;
-  TimerCountsOn = !announcing;
+  counts_.AnnouncingChanged(announcing);
   if (announcing && !qVoice.Active())
     OpenVoiceTable();
   emit announcingChanged(announcing);

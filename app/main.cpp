@@ -132,7 +132,7 @@ int main(int argc, char **argv) {
     counter.Start(); // the hub reports what could not start; standard input works anyway
     ReportReader();
     std::fprintf(stderr, "hlasatel: serving from %s; type a chip code and Enter\n",
-                 qPrintable(AppDir));
+                 qPrintable(dat->ProgramFolder()));
     return QApplication::exec();
   }
 

@@ -1,30 +1,39 @@
 #include "app/udata.h"
 
 #include "app/clip_file_check.h"
-#include "app/counts_rules.h"
 #include "app/glyphs.h"
-#include "app/missing_clips.h"
 #include "app/top_level.h"
+#include "counter/canteen_sql.h"
+#include "counter/missing_clips.h"
+#include "counter/setting_bounds.h"
 #include "data/clock.h"
 #include "data/counts_query.h"
 #include "data/error.h"
 #include "data/format.h"
 #include "data/log_file.h"
 #include "data/message_box.h"
+#include "data/odbc_connection.h"
 #include "data/text_utils.h"
 
 #include "settings/ini_file.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <optional>
 
-QString AppDir;
+namespace {
 
-Tdat::Tdat(QObject *parent)
-    : QObject(parent),
+// Seconds the database may take to connect and for each read or write; a slow link may need
+// more.
+constexpr BoundedSetting kDbTimeoutSetting{"DbTimeout", ConnectionTimeouts{}.readSeconds, 1,
+                                           24 * 3600};
+
+void WarnOfSetting(const QString &warning) { qWarning("%s", qPrintable(warning)); }
+
+} // namespace
+
+Tdat::Tdat(const QString &programFolder, QObject *parent)
+    : QObject(parent), programFolder_(programFolder),
       announcement_(
           {items_, clips_, displayRows_, pacer_}, [this] { return ReadAnnouncementSettings(); },
           [](const std::function<void()> &run) { RunReported(run); }) {
@@ -45,9 +54,10 @@ Tdat::~Tdat() {
 
 // The components' stored values.
 void Tdat::CreateComponents() {
+  qVoice.SetConnection(&conn);
+  qPocty.SetConnection(&conn);
   qVoice.SetSQL(
       {QStringLiteral("select *"), QStringLiteral("from tsnd"), QStringLiteral("order by ident")});
-  qWorkx.SetStringsContysh(&sc);
 
   MP3In.SetFileName(QStringLiteral(" "));
   MP3In.SetLoop(false);
@@ -66,7 +76,7 @@ void Tdat::CreateComponents() {
 
   // The system's default capture device is the first of the list; the entries after it are
   // ALSA's plugins.
-  ai.SetLatency(70);
+  ai.SetLatency(500); // a capture buffer of half a second rides out a busy machine
   ai.SetSamplesToRead(-1);
   ai.SetDeviceNumber(0);
   ai.SetInBitsPerSample(16);
@@ -113,9 +123,9 @@ void Tdat::CreateComponents() {
                {"ReaderDevice", tv_Text, QString()},
                // Seconds the database may take to connect and for each read or write; a slow
                // link may need more.
-               {"DbTimeout", tv_Value, ConnectionTimeouts{}.readSeconds},
+               {"DbTimeout", tv_Value, kDbTimeoutSetting.byDefault},
                // Seconds in which a chip read again at this terminal is not announced again.
-               {"RepeatWindow", tv_Value, 3},
+               {"RepeatWindow", tv_Value, kRepeatWindowSetting.byDefault},
                // Playback: clips evened out to a target loudness (LUFS), joined without gaps,
                // missing words spoken by the synthesiser.
                {"VyrovnatHlasitost", tv_Checked, false},
@@ -135,17 +145,16 @@ void Tdat::CreateComponents() {
   displ.SetPort(QStringLiteral("COM1"));
   displ.SetTTypDisplay(tdVirtuos);
 
-  ae.OnIdle = [this] { RunReported([this] { aeIdle(); }); };
+  ae.OnIdle = [this] { RunReported([this] { counts_.Idle(); }); };
   qPocty.SetSQLFormat(CountsQueryFormat());
 
-  tim.setInterval(10000);
-  connect(&tim, &QTimer::timeout, this, [this] { RunReported([this] { timTimer(); }); });
+  tim.setInterval(CountsRefresher::kTimerMs);
+  connect(&tim, &QTimer::timeout, this, [this] { RunReported([this] { counts_.Tick(); }); });
 }
 
 void Tdat::DataModuleCreate() {
-  AppDir = AppPath();
-  LogDir = LogFolder();
-  nast.setProgramFolder(AppDir);
+  SetLogFolder(programFolder_ + QStringLiteral("LOGS/"));
+  nast.setProgramFolder(programFolder_);
   nast.LoadConf(); // its after-load handler builds the connection string
   if (SettingsFileLacksSetup()) {
     // A damaged file must not leave the counter silent (empty templates) without a word.
@@ -153,14 +162,12 @@ void Tdat::DataModuleCreate() {
     nastNasAfterLoadConf();
     ShowWarning(kNoSetupMessage.arg(nast.Ini.IniFile));
   }
-  DefaultConnection = &conn;
+  DefaultConnection = &conn; // the filter dialog's lists take it
   if (HasDataSource())
     OpenVoiceTable();
   else
     ShowWarning(kNoDataSourceMessage);
-  LastCountsTick = GetTickCount();
-  IdleCountsDue = true;
-  TimerCountsOn = true;
+  counts_.Start();
   displ.WriteLine(1, QStringLiteral("VOXTEC"), daCenter, true);
   displ.WriteLine(2, QStringLiteral("Hlasatel"), daCenter, true);
   tim.start();
@@ -168,6 +175,9 @@ void Tdat::DataModuleCreate() {
 }
 
 void Tdat::nastNasAfterLoadConf() {
+  repeatWindowS_ =
+      BoundedValue(kRepeatWindowSetting,
+                   nast.ItemByValueName(QStringLiteral("RepeatWindow"))->AsString(), WarnOfSetting);
   displ.SetPort(nast.ItemByValueName(QStringLiteral("DispCom"))->AsString());
   // A data source chosen and saved in the window is used at once; the voice table then
   // opens on it unless it is open already.
@@ -177,9 +187,10 @@ void Tdat::nastNasAfterLoadConf() {
 }
 
 bool Tdat::ApplyDataSource() {
-  const int seconds = nast.ItemByValueName(QStringLiteral("DbTimeout"))->AsInteger();
-  const ConnectionTimeouts defaults;
-  conn.setTimeouts(seconds > 0 ? ConnectionTimeouts{seconds, seconds, seconds} : defaults);
+  const int seconds =
+      BoundedValue(kDbTimeoutSetting, nast.ItemByValueName(QStringLiteral("DbTimeout"))->AsString(),
+                   WarnOfSetting);
+  conn.setTimeouts({seconds, seconds, seconds});
   const QString before = conn.ConnectionString();
   conn.SetConnectionString(
       Format(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=%0:s"),
@@ -188,7 +199,7 @@ bool Tdat::ApplyDataSource() {
 }
 
 bool Tdat::SettingsFileLacksSetup() {
-  const QString path = AppDir + nast.Ini.IniFile;
+  const QString path = programFolder_ + nast.Ini.IniFile;
   if (!QFileInfo::exists(path))
     return false; // a first start: the items' own defaults, as always
   const IniFile ini(path);
@@ -219,84 +230,9 @@ void Tdat::UseWindowDefaults() {
 
 bool Tdat::HasDataSource() const { return NamesDataSource(conn.odbcConnectionString()); }
 
-void Tdat::aeIdle() {
-  if (!IdleCountsDue)
-    return;
-  if (uint32_t(GetTickCount() - LastCountsTick) <= 5500)
-    return;
-  displ.ClearDisplay();
-  LastCountsTick = GetTickCount();
-  // A failed refresh leaves the idle refresh due: it tries again 5.5 s later.
-  if (ShowCounts())
-    IdleCountsDue = false;
-}
-
-void Tdat::timTimer() {
-  if (TimerCountsOn)
-    ShowCounts();
-}
-
-namespace {
-
-// Sets the message boxes aside while it lives; the program's boxes come back afterwards.
-class QuietBoxes : public MessageBoxes {
-public:
-  QuietBoxes() : previous_(&CurrentMessageBoxes()) { SetMessageBoxes(this); }
-  ~QuietBoxes() override { SetMessageBoxes(previous_); }
-  void show(const QString &, int) override {}
-
-private:
-  MessageBoxes *previous_;
-};
-
-} // namespace
-
-bool Tdat::ShowCounts() {
-  // The error box of a failing refresh is modal and lets the timer run under it: no further
-  // refresh starts until that one has finished.
-  if (countsRunning_)
-    return false;
-  const int termid = nast.ItemByValueName(QStringLiteral("Termid"))->AsInteger();
-  if (termid == 0)
-    return true;
-  // Without a data source there is nothing to ask (start-up has said so); while the server
-  // does not answer, tries are spaced out so that the window is not kept waiting every 10 s.
-  // A connection open again (a chip was served meanwhile) means the server is back.
-  const uint32_t start = GetTickCount();
-  if (!HasDataSource() || (!conn.Connected() && !countsBackoff_.due(start)))
-    return false;
-  QElapsedTimer took;
-  took.start();
-  countsRunning_ = true;
-  auto done = qScopeGuard([this] { countsRunning_ = false; });
-  displ.ClearDisplay();
-  {
-    // The first failure of a run of failures is shown; the later ones only go to the log
-    // (LOGS/qPocty.log) until the counts answer again, instead of a box every 10 s.
-    std::optional<QuietBoxes> quiet;
-    if (countsFailing_)
-      quiet.emplace();
-    qPocty.OpenFormatted({termid, nast.ItemByValueName(QStringLiteral("SQLF"))->AsString()});
-  }
-  // The failure has been logged (and shown once); the display stays cleared.
-  countsFailing_ = !qPocty.Active();
-  if (countsFailing_) {
-    countsBackoff_.failed(start, uint32_t(took.elapsed()));
-    return false;
-  }
-  countsBackoff_.succeeded();
-  std::vector<CourseCount> counts;
-  const int rows = qPocty.RecordCount();
-  qPocty.First();
-  for (int i = 0; i < rows; ++i) {
-    counts.push_back({qPocty.FieldAsString(QStringLiteral("CisloChodu")),
-                      qPocty.FieldAsString(QStringLiteral("pocet"))});
-    qPocty.Next();
-  }
-  const CountsRows shown = CountsDisplayRows(counts);
-  displ.WriteLine(1, shown.row1, daLeft, true);
-  displ.WriteLine(2, shown.row2, daLeft, true);
-  return true;
+CountsSettings Tdat::ReadCountsSettings() {
+  return {nast.ItemByValueName(QStringLiteral("Termid"))->AsInteger(),
+          nast.ItemByValueName(QStringLiteral("SQLF"))->AsString()};
 }
 
 void Tdat::PlayCurrentClip() {
@@ -355,12 +291,14 @@ void Tdat::StoreClipFromFile(const QString &name) {
 
 QStringList Tdat::MissingClips() {
   TADOQueryX clips(QStringLiteral("qMissingClips"));
+  clips.SetConnection(&conn);
   clips.OpenSQL(RecordedClipsSql());
   if (!clips.Active())
     return {};
   QStringList recorded;
   clips.FieldValuesToList(QStringLiteral("Ident"), recorded, QString());
   TADOQueryX items(QStringLiteral("qMissingClips"));
+  items.SetConnection(&conn);
   items.OpenSQL(TodayItemsSql());
   if (!items.Active())
     return {};

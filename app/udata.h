@@ -1,25 +1,29 @@
 #pragma once
 
 // The application on Linux, by the names the program uses:
-//   Tdat               the data module: owns every non-visual part and does the work
-//   Announcement       the announcement's rules over ports (app/announcement.h); Tdat plugs
-//                      in the database, the voice table, the display and the event loop
+//   Tdat               the data module: owns every non-visual part and hands them to the
+//                      counter's rules (counter/announcement.h)
 //   TfMain             the main window, Qt Widgets (app/ufmain.h)
 //   HeadlessCounter    the counter without windows, --headless (app/headless.h)
 //   ApplicationEvents  the idle event: the Qt event dispatcher about to wait for events
 //   RunReported        the top-level handler: an escaping error becomes a "CHYBA" box
 //   QtMessageBoxes     the window's boxes; headless runs write them to LOGS/hlasatel.log
 
-#include "app/announce_rules.h"
-#include "app/announcement.h"
 #include "app/application_events.h"
-#include "app/canteen_ports.h"
 #include "app/clip_loudness.h"
-#include "app/failure_run.h"
-#include "app/missing_clip_log.h"
-#include "app/refresh_backoff.h"
+#include "app/device_ports.h"
+#include "app/query_counts.h"
 #include "app/spoken_words.h"
+#include "counter/announce_rules.h"
+#include "counter/announcement.h"
+#include "counter/canteen_items.h"
+#include "counter/counts_refresher.h"
+#include "counter/failure_run.h"
+#include "counter/missing_clip_log.h"
+#include "data/clock.h"
+#include "data/query_sql_session.h"
 #include "data/strings_cont.h"
+#include "data/text_utils.h"
 
 #include <QImage>
 #include <QObject>
@@ -51,22 +55,20 @@ inline const QString kNoSetupMessage = QStringLiteral(
     "Soubor nastavení %1 nemá sekci [Setup]; platí výchozí hodnoty okna. Zkontrolujte "
     "nastavení a uložte je.");
 
-// The program folder, ending in "/"; set when the data module is created.
-extern QString AppDir;
-
 // The data module: every non-visual part of the program (connection and queries, the named
 // SQL texts, audio, settings, the customer display, the idle event and the counts timer) and
 // the operations the main window calls: the announcement and the voice library actions.
 class Tdat : public QObject {
   Q_OBJECT
 public:
-  // Creates the components with their stored values, then runs DataModuleCreate.
-  explicit Tdat(QObject *parent = nullptr);
+  // Creates the components with their stored values, then runs DataModuleCreate. The
+  // program folder ends in "/": it holds the settings file, the logs and the recordings.
+  explicit Tdat(const QString &programFolder = AppPath(), QObject *parent = nullptr);
   ~Tdat() override;
 
   TADOConnectionX conn;
   TADOQueryObedo qVoice{QStringLiteral("qVoice")};
-  TADOQueryObedo qWorkx{QStringLiteral("qWorkx")};
+  QuerySqlSession work{conn, QStringLiteral("qWorkx")}; // today's items and their marks
   TMP3In MP3In;
   TPcmIn SpeechIn;             // a missing word's synthesised speech, played instead of MP3In
   TLoudnessGain LoudnessGain1; // between MP3In and ao: evens the clips' loudness out
@@ -83,19 +85,11 @@ public:
   TADOQueryObedo qPocty{QStringLiteral("qPocty")};
   QTimer tim;
 
-  uint32_t LastCountsTick = 0;
-  bool IdleCountsDue = false;
-  bool TimerCountsOn = false;
-
   void DataModuleCreate();
+  const QString &ProgramFolder() const { return programFolder_; }
   void nastNasAfterLoadConf();
-  void aeIdle();
-  void timTimer();
-  // Queries and shows the counts of the terminal Termid (nothing with Termid 0). False when
-  // the counts query failed (the display is then left cleared), a refresh was running, no
-  // data source is set, or the server did not answer lately and the next try is not due
-  // yet (RefreshBackoff).
-  bool ShowCounts();
+  // The counts on the display between diners (see CountsRefresher).
+  CountsRefresher &counts() { return counts_; }
   // True when the setting DataSource names a data source to connect to.
   bool HasDataSource() const;
 
@@ -151,12 +145,15 @@ private:
   // The items take the values that the window's controls hold at design.
   void UseWindowDefaults();
   AnnouncementSettings ReadAnnouncementSettings();
+  CountsSettings ReadCountsSettings();
   void AnnouncingChanged(bool announcing);
   // Opens the voice table when it is closed (the server was away); failures are reported
   // once per run of failures.
   void OpenVoiceTable();
   void ClipMissing(const QString &ident, const QString &item, const QString &code);
 
+  const QString programFolder_;
+  int repeatWindowS_ = 0;         // read with the settings, within its bounds
   bool recordingStarted_ = false; // since the last StopRecording
 
   // The gain that brings the clip of the query's current row to the target loudness (0 dB
@@ -173,18 +170,18 @@ private:
 
   ClipLoudnessColumn loudness_{conn};
   SpokenWords spokenWords_;
-  bool countsRunning_ = false;
-  bool countsFailing_ = false;
-  RefreshBackoff countsBackoff_;
   bool created_ = false; // DataModuleCreate has run
   FailureRun voiceTableFailures_;
   FailureRun soundFailures_;
 
   // The announcement and its ports over the components above.
-  CanteenItems items_{qWorkx, sc};
+  CanteenItems items_{work, sc};
   VoiceTableClips clips_{[this](const QString &ident) { return PlayAnnouncedClip(ident); },
                          [this](const QString &word) { return SpeakMissingWord(word); }};
   DisplayPokRows displayRows_{displ};
+  QueryCounts countsSource_{conn, qPocty};
+  CountsRefresher counts_{countsSource_, displayRows_, [] { return GetTickCount(); },
+                          [this] { return ReadCountsSettings(); }};
   EventLoopPacer pacer_;
   Announcement announcement_;
   MissingClipLog missingClipLog_{AppendMissingClipLine};

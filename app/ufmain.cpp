@@ -96,7 +96,7 @@ void TfMain::CreateControls() {
   gbVoice = new QGroupBox(QStringLiteral("Voice DB"), this);
   gbVoice->setGeometry(0, 0, 244, 573);
   dsVoice = new DataSetModel(&dat.qVoice, this);
-  dsWorkx = new DataSetModel(&dat.qWorkx, this);
+  dsWorkx = new DataSetModel(&dat.work.Query(), this);
   dbgVoice = new TDBGridX(gbVoice);
   dbgVoice->setGeometry(6, 18, 232, 573 - 18 - 270 - 8 - 96);
   dbgVoice->setModel(dsVoice);
@@ -258,7 +258,7 @@ void TfMain::showEvent(QShowEvent *event) {
 
 void TfMain::FormShow() {
   QStringList files;
-  ListFiles(AppDir, QStringLiteral("*.mp3"), files);
+  ListFiles(dat.ProgramFolder(), QStringLiteral("*.mp3"), files);
   cbFileName->clear();
   cbFileName->addItems(files);
   dat.nast.SetVCL();

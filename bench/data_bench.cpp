@@ -3,8 +3,10 @@
 // kept in the file HLASATEL_BENCH_CANTEEN. References measured in the same run: a bare
 // "select 1" round trip, and the same result fetched by the raw connection without the
 // dataset around it.
+#include "counter/canteen_sql.h"
 #include "data/ado_query_x.h"
 #include "data/counts_query.h"
+#include "data/log_file.h"
 #include "data/strings_cont.h"
 
 #include <QCoreApplication>
@@ -137,7 +139,7 @@ int main(int argc, char **argv) {
     TADOConnectionX conn(QStringLiteral("DSN=hlasatel_test;DATABASE=gen"));
     connection = &conn;
     DefaultConnection = &conn;
-    LogDir = dir.path() + QStringLiteral("/LOGS");
+    SetLogFolder(dir.path() + QStringLiteral("/LOGS"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,12 @@
 #pragma once
 
+// The controls on Linux, by the names the program uses, all Qt Widgets:
+//   TDBGridX            the data grid over a DataSetModel (this file)
+//   TEditX, TComboBoxX, TCheckBoxX, TCheckGroupBoxX, TSpinEditX, TCheckListBoxX,
+//   TDateTimePickerX    captioned input controls that settings items bind to
+//   TLevelMeter         the recording's input level
+//   Confirmations       the grid's questions (QtConfirmations shows them as boxes)
+
 #include "controls/color_names.h"
 #include "controls/grid_rules.h"
 

@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 
 TADOConnectionX *DefaultConnection = nullptr;
-QString LogDir;
 
 namespace {
 

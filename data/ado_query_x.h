@@ -28,15 +28,12 @@ class TADOQueryX;
 // The connection a query takes when it has none (not owned). The data module sets it at
 // start-up.
 extern TADOConnectionX *DefaultConnection;
-// Folder of the query logs (with or without a trailing "/"); created with its parents by
-// the first log record. When empty, LogFolder() is used.
-extern QString LogDir;
 
 // A query of the program: an SQL text of lines run on a connection, its result held as a
 // DataSet (so grids and record templates read it), with logged open and execute.
 //
 // Database errors of OpenLogged and ExecLogged do not leave them: the error's text goes to
-// ErrMsg, a record is appended to LogDir/<Name>.log (a run of the same error on the same
+// ErrMsg, a record is appended to the log <Name>.log (a run of the same error on the same
 // text is logged once, with its repeat count when it ends; see log_file.h) and the text is
 // shown in a "CHYBA" box. Everything else (field reads of a closed query, unknown fields, posting
 // outside edit mode) throws EDatabaseError to the caller.

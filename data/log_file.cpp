@@ -1,6 +1,5 @@
 #include "data/log_file.h"
 
-#include "data/ado_query_x.h"
 #include "data/text_utils.h"
 
 #include <QDateTime>
@@ -141,8 +140,17 @@ void EndAllFailureRuns() {
     EndFailureRun(FailureRuns().begin()->first);
 }
 
+namespace {
+QString &LogFolderSet() {
+  static QString folder;
+  return folder;
+}
+} // namespace
+
+void SetLogFolder(const QString &folder) { LogFolderSet() = folder; }
+
 QString LogFilePath(const QString &name) {
-  const QString folder = LogDir.isEmpty() ? LogFolder() : LogDir;
+  const QString folder = LogFolderSet().isEmpty() ? LogFolder() : LogFolderSet();
   return AddBackslash(folder) + name + QStringLiteral(".log");
 }
 

@@ -34,7 +34,11 @@ void EndFailureRun(const QString &fileName);
 // Ends every open run (at the end of the program).
 void EndAllFailureRuns();
 
-// The log file of a name: LogDir (else the program folder's "LOGS/") + name + ".log".
+// Sets the folder of the logs (with or without a trailing "/"), created with its parents by
+// the first record; empty goes back to the program folder's "LOGS/".
+void SetLogFolder(const QString &folder);
+// The log file of a name: the folder set above (else the program folder's "LOGS/") + name +
+// ".log".
 QString LogFilePath(const QString &name);
 // Appends the line, after the date and time, to the program's own log, LOGS/hlasatel.log;
 // every control character of it is escaped, so it stays one line.

@@ -2,6 +2,7 @@
 
 #include "data/db_error.h"
 #include "data/field.h"
+#include "data/sql_values.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,12 +15,6 @@ struct ResultSet {
   std::vector<FieldDef> fields;
   std::vector<std::vector<QVariant>> rows;
 };
-
-// Values bound to the "?" markers of a statement, in order. A QString is sent as text of
-// its exact length, a QByteArray as binary data of its exact length (so 0x00, quotes and
-// backslashes arrive unchanged), qint64/int/bool as integers, double as a float, QDate/
-// QTime/QDateTime as their SQL text, and an invalid QVariant as NULL.
-using SqlParams = std::vector<QVariant>;
 
 // How long one connection may wait for the server, in seconds: to connect (the TCP connect
 // and the server's greeting), and for each read and write on the link. A server that stops
@@ -38,13 +33,6 @@ QString WithTimeouts(const QString &connectionString, const ConnectionTimeouts &
 // True when the ODBC connection string names where to connect (a non-empty DSN, DRIVER or
 // FILEDSN). An empty "DSN=" would make unixODBC pick its default data source.
 bool NamesDataSource(const QString &connectionString);
-
-// Whether a statement may run a second time on a fresh session after the first met a
-// connection the server had closed. Only a plain read may: a statement that takes or
-// reads session state (GET_LOCK, RELEASE_LOCK, LAST_INSERT_ID, variables) would run on a
-// session that lacks it, and a command may have reached the server already. Callers say
-// which, since the statement's text cannot tell.
-enum class Rerun { Never, OnFreshSession };
 
 // One connection to a database through the unixODBC driver manager.
 //

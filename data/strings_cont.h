@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/error.h"
+
 #include <QStringList>
 
 // A list of whole command texts (lines separated by CR LF inside an item), addressed by
@@ -11,7 +13,11 @@ public:
 
   qsizetype count() const { return items_.size(); }
   // Item index; throws Error("List index out of bounds (index)") outside 0..count-1.
-  const QString &operator[](qsizetype index) const;
+  const QString &operator[](qsizetype index) const {
+    if (index < 0 || index >= items_.size())
+      throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return items_[index];
+  }
   const QStringList &items() const { return items_; }
   void add(const QString &item) { items_ << item; }
 
@@ -29,9 +35,3 @@ public:
 private:
   TStrs strings_;
 };
-
-// The data module's four commands of the dispensing announcement, in their stored order.
-// Each takes one value for its "?" marker, bound as a parameter: the chip code for the two
-// queries, the row's key (Objednavka_id, id) for the two marks.
-enum CanteenCommand { scGetBufetObj = 0, scGetObjednavky = 1, scVydatObj = 2, scVydatBufet = 3 };
-TStrs CanteenCommandTexts();

@@ -1,5 +1,11 @@
 #pragma once
 
+// The counts filter on Linux, by the names the program uses, all Qt Widgets:
+//   TfFiltr             the dialog "Filtr" (this file)
+//   TFilterObedo        the canteen's filter: its kinds and the counts condition
+//   TCheckGroupListBox  a checkable list of one kind, filled by TADOFillerX from a query
+//   TPageControlX       the pages of the kinds
+
 #include "filter/filter_obedo.h"
 
 #include <QDialog>

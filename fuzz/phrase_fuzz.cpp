@@ -1,7 +1,7 @@
 // Phrase templates filled from a row: the item template, the template for items handed out
 // before and the one for a single piece (first three lines), the count and the handed-out
 // count (next two), then the row's fields as "name=value" lines.
-#include "app/announce_rules.h"
+#include "counter/announce_rules.h"
 #include "data/record_source.h"
 #include "data/text_utils.h"
 #include "fuzz/fuzz_input.h"

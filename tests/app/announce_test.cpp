@@ -3,6 +3,7 @@
 #include "app/udata.h"
 #include "app/ufmain.h"
 #include "common/test_support.h"
+#include "counter/canteen_sql.h"
 #include "data_module_fixture.h"
 #include "pty_peer.h"
 #include "sound_capture.h"
@@ -26,11 +27,10 @@ using AnnounceTest = DataModuleTest;
 
 TEST_F(AnnounceTest, StartUpGreetsOpensVoicesAndArmsCounts) {
   Tdat dat;
-  EXPECT_EQ(AppDir, AddBackslash(home.path()));
+  EXPECT_EQ(dat.ProgramFolder(), AddBackslash(home.path()));
   EXPECT_TRUE(dat.qVoice.Active());
-  EXPECT_TRUE(dat.IdleCountsDue);
-  EXPECT_TRUE(dat.TimerCountsOn);
-  EXPECT_EQ(dat.LastCountsTick, 1000u);
+  EXPECT_TRUE(dat.counts().IdleDue());
+  EXPECT_TRUE(dat.counts().TimerOn());
   EXPECT_TRUE(dat.tim.isActive());
   EXPECT_EQ(dat.tim.interval(), 10000);
   // Connecting clears the display; both rows centred.
@@ -60,8 +60,8 @@ TEST_F(AnnounceTest, ChipShowsSpeaksAndMarksMealsThenBuffet) {
   EXPECT_EQ(world.value("select concat(vyd, ' ', id_vyd, ' ', vyddt is not null) from poh "
                         "where id = 9001"),
             "1 10 1");
-  EXPECT_TRUE(dat.IdleCountsDue);
-  EXPECT_TRUE(dat.TimerCountsOn);
+  EXPECT_TRUE(dat.counts().IdleDue());
+  EXPECT_TRUE(dat.counts().TimerOn());
   EXPECT_EQ(dat.announcement().PrevItemLine, QString::fromLatin1(cake));
   // The voice grid's row ends on the last clip played.
   EXPECT_EQ(dat.qVoice.FieldAsString("Ident"), "kusy");
@@ -83,6 +83,29 @@ TEST_F(AnnounceTest, ChipShowsSpeaksAndMarksMealsThenBuffet) {
   EXPECT_EQ(clipsHeard(),
             QStringList({"jizvydano", "gulas", "jizvydano", "svickova", "jizvydano", "kolac"}));
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(AnnounceTest, RepeatWindowOutOfItsBoundsIsTheDefaultThreeSeconds) {
+  for (const char *stored : {"-1", "4294967297", "x"}) {
+    SCOPED_TRACE(stored);
+    writeIni({{"Format", "#ident# - - #pocet# $ks"},
+              {"VydFormat", "jizvydano - #ident#"},
+              {"DataSource", RequiredEnv("HLASATEL_DB_DSN")},
+              {"DispCom", RequiredEnv("HLASATEL_PTY_A")},
+              {"UseDisp", "1"},
+              {"RepeatWindow", stored}});
+    Tdat dat;
+    display.readQuiet();
+    dat.Announce(CanteenWorld::chipA);
+    EXPECT_FALSE(display.readQuiet().isEmpty());
+    clock.advance(2000);
+    dat.Announce(CanteenWorld::chipA); // a repeat
+    EXPECT_EQ(display.readQuiet(), QByteArray());
+    clock.advance(1500);
+    dat.Announce(CanteenWorld::chipA); // past the 3 s: announced again
+    EXPECT_FALSE(display.readQuiet().isEmpty());
+    clock.advance(10000);
+  }
 }
 
 TEST_F(AnnounceTest, EmptyClipIsMissingAndEachMissingWordIsLoggedOnce) {
@@ -140,8 +163,8 @@ TEST_F(AnnounceTest, FailedQueryIsReportedOnceAndCountsComeBack) {
   EXPECT_TRUE(boxes.boxes[0].text.contains("nonexistent_table"))
       << boxes.boxes[0].text.toStdString();
   EXPECT_TRUE(QFile::exists(home.filePath("LOGS/qWorkx.log")));
-  EXPECT_TRUE(dat.IdleCountsDue);
-  EXPECT_TRUE(dat.TimerCountsOn);
+  EXPECT_TRUE(dat.counts().IdleDue());
+  EXPECT_TRUE(dat.counts().TimerOn());
   EXPECT_FALSE(dat.Announcing());
   EXPECT_EQ(world.value("select count(*) from poh where id = 9001 and vyd = 1"), "0");
 
@@ -158,7 +181,7 @@ TEST_F(AnnounceTest, CodeLongerThanAnyChipIsRejectedBeforeAnySql) {
   for (const qsizetype length : {qsizetype(65), qsizetype(4 * 1024 * 1024)}) {
     SCOPED_TRACE(length);
     dat.Announce(QString(length, QLatin1Char('7')));
-    EXPECT_TRUE(dat.qWorkx.SQL().isEmpty()) << "no query was built";
+    EXPECT_TRUE(dat.work.Query().SQL().isEmpty()) << "no query was built";
   }
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_TRUE(clipsHeard().isEmpty());
@@ -172,7 +195,7 @@ TEST_F(AnnounceTest, CodeLongerThanAnyChipIsRejectedBeforeAnySql) {
 
   // A code of the longest length is looked up (and owes nothing).
   dat.Announce(QString(64, QLatin1Char('7')));
-  EXPECT_FALSE(dat.qWorkx.SQL().isEmpty());
+  EXPECT_FALSE(dat.work.Query().SQL().isEmpty());
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -248,8 +271,8 @@ TEST_F(AnnounceTest, WithoutDatabaseStartUpReportsAndAnnouncementGoesOn) {
   EXPECT_TRUE(QFile::exists(home.filePath("LOGS/qVoice.log")));
   dat.Announce(CanteenWorld::chipA);
   EXPECT_EQ(boxes.boxes.size(), 2u); // the meals query's box, and nothing more
-  EXPECT_TRUE(dat.TimerCountsOn);
-  EXPECT_TRUE(dat.IdleCountsDue);
+  EXPECT_TRUE(dat.counts().TimerOn());
+  EXPECT_TRUE(dat.counts().IdleDue());
 }
 
 TEST_F(AnnounceTest, ChipReadWhileTheServerDoesNotAnswerIsReportedAndTheNextIsServed) {
@@ -344,7 +367,7 @@ TEST_F(AnnounceTest, MainWindowReaderHandlerAndSettings) {
   ASSERT_TRUE(ProcessEventsUntil([&] { return !boxes.boxes.empty(); }));
   EXPECT_EQ(boxes.boxes.size(), 1u);
   EXPECT_TRUE(window.dbgVoice->isEnabled());
-  EXPECT_TRUE(dat.TimerCountsOn);
+  EXPECT_TRUE(dat.counts().TimerOn());
 
   // Saving writes the controls into the file.
   window.eFormat->setText("#ident#");

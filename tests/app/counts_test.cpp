@@ -56,14 +56,14 @@ TEST_F(CountsTest, CoursesOfTheTerminalAlternateBetweenTheRows) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.condition);
     setCondition(dat, c.condition);
-    EXPECT_TRUE(dat.ShowCounts());
+    EXPECT_TRUE(dat.counts().Refresh());
     EXPECT_EQ(display.readQuiet(), c.shown);
   }
   // A count wider than four digits is shown whole; handing out raises the others' counts.
   setCondition(dat, "");
   world.exec("update tobjednavky set kusu = 12343 where objednavka_id = 9010");
   world.exec("update tobjednavky set VydanoKusu = 1 where objednavka_id = 9002");
-  dat.ShowCounts();
+  dat.counts().Refresh();
   EXPECT_EQ(display.readQuiet(), counts("1:12345 3:0007 ", "2:0001 "));
   EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -74,50 +74,34 @@ TEST_F(CountsTest, IdleRefreshesOnceAfterQuietTimeTimerEveryTick) {
   const QByteArray shown = counts("1:0012 3:0007 ", "2:0000 ");
 
   clock.now = 1000 + 5500;
-  dat.aeIdle();
+  dat.counts().Idle();
   EXPECT_EQ(display.readQuiet(), QByteArray()); // the greeting stays
   clock.advance(1);
-  dat.aeIdle();
+  dat.counts().Idle();
   EXPECT_EQ(display.readQuiet(), kClear + shown);
-  EXPECT_FALSE(dat.IdleCountsDue);
-  EXPECT_EQ(dat.LastCountsTick, 6501u);
   clock.advance(60000);
-  dat.aeIdle();
+  dat.counts().Idle();
   EXPECT_EQ(display.readQuiet(), QByteArray());
 
   // The timer refreshes without clearing first and leaves the idle time alone; not while
   // an announcement runs.
-  dat.timTimer();
+  dat.counts().Tick();
   EXPECT_EQ(display.readQuiet(), shown);
-  EXPECT_EQ(dat.LastCountsTick, 6501u);
-  dat.TimerCountsOn = false;
-  dat.timTimer();
+  dat.counts().AnnouncingChanged(true);
+  dat.counts().Tick();
   EXPECT_EQ(display.readQuiet(), QByteArray());
-
-  // The elapsed time survives the tick count's wrap.
-  const struct {
-    uint32_t last, now;
-    bool refreshed;
-  } wraps[] = {{0xFFFFF000u, 0x00000800u, true}, {0xFFFFF000u, 0x00000100u, false}};
-  for (const auto &w : wraps) {
-    dat.IdleCountsDue = true;
-    dat.LastCountsTick = w.last;
-    clock.now = w.now;
-    dat.aeIdle();
-    EXPECT_EQ(display.readQuiet(), w.refreshed ? kClear + shown : QByteArray()) << w.now;
-    EXPECT_EQ(dat.IdleCountsDue, !w.refreshed);
-  }
 
   // Without a terminal number the idle refresh only clears and the timer does nothing.
   dat.nast.ItemByValueName("Termid")->setAsInteger(0);
-  dat.TimerCountsOn = true;
-  dat.timTimer();
+  dat.counts().AnnouncingChanged(false);
+  dat.counts().Tick();
   EXPECT_EQ(display.readQuiet(), QByteArray());
-  dat.IdleCountsDue = true;
   clock.advance(6000);
-  dat.aeIdle();
+  dat.counts().Idle();
   EXPECT_EQ(display.readQuiet(), kClear);
-  EXPECT_FALSE(dat.IdleCountsDue);
+  clock.advance(6000);
+  dat.counts().Idle(); // done: the next idle moment leaves the display alone
+  EXPECT_EQ(display.readQuiet(), QByteArray());
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -143,10 +127,10 @@ TEST_F(CountsTest, FailingQueryIsShownOnceLoggedEachTimeAndRecovers) {
   Tdat dat;
   display.readQuiet();
   BoxesWithEvents under(boxes);
-  under.whileShown = [&] { dat.timTimer(); };
+  under.whileShown = [&] { dat.counts().Tick(); };
   setCondition(dat, "AND no_such_column = 1 ");
 
-  dat.timTimer();
+  dat.counts().Tick();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].kind, mkError);
   EXPECT_TRUE(boxes.boxes[0].text.contains("no_such_column")) << boxes.boxes[0].text.toStdString();
@@ -157,11 +141,10 @@ TEST_F(CountsTest, FailingQueryIsShownOnceLoggedEachTimeAndRecovers) {
   EXPECT_GT(perFailure, 0);
 
   // Further failures are only counted; the idle refresh stays due.
-  dat.timTimer();
+  dat.counts().Tick();
   clock.advance(6000);
-  dat.aeIdle();
+  dat.counts().Idle();
   EXPECT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_TRUE(dat.IdleCountsDue);
   log.seek(0);
   EXPECT_EQ(log.readAll().count("no_such_column"), perFailure);
   display.readQuiet();
@@ -170,13 +153,12 @@ TEST_F(CountsTest, FailingQueryIsShownOnceLoggedEachTimeAndRecovers) {
   // again.
   setCondition(dat, "");
   clock.advance(6000);
-  dat.aeIdle();
+  dat.counts().Idle();
   EXPECT_EQ(display.readQuiet(), kClear + counts("1:0012 3:0007 ", "2:0000 "));
-  EXPECT_FALSE(dat.IdleCountsDue);
   log.seek(0);
   EXPECT_TRUE(log.readAll().contains("\r\n#REPEATED : 2 more times, the last at "));
   setCondition(dat, "AND no_such_column = 1 ");
-  dat.timTimer();
+  dat.counts().Tick();
   EXPECT_EQ(boxes.boxes.size(), 2u);
 }
 
@@ -193,7 +175,7 @@ TEST_F(CountsTest, MinuteWithoutTheServerGivesOneReportLittleLogAndTheCountsBack
   Tdat dat;
   display.readQuiet();
   const QByteArray shown = counts("1:0012 3:0007 ", "2:0000 ");
-  ASSERT_TRUE(dat.ShowCounts());
+  ASSERT_TRUE(dat.counts().Refresh());
   display.readQuiet();
   const QString logs = home.filePath("LOGS");
   const qint64 logBefore = LogBytes(logs);
@@ -203,9 +185,9 @@ TEST_F(CountsTest, MinuteWithoutTheServerGivesOneReportLittleLogAndTheCountsBack
   for (int second = 1; second <= 60; ++second) {
     clock.advance(1000);
     if (second % 10 == 0)
-      dat.timTimer();
-    dat.IdleCountsDue = true;
-    dat.aeIdle();
+      dat.counts().Tick();
+    dat.counts().AnnouncingChanged(false); // a diner served meanwhile
+    dat.counts().Idle();
   }
   EXPECT_EQ(boxes.boxes.size(), 1u) << "one report for the whole outage";
   const qint64 growth = LogBytes(logs) - logBefore;
@@ -214,7 +196,7 @@ TEST_F(CountsTest, MinuteWithoutTheServerGivesOneReportLittleLogAndTheCountsBack
 
   ASSERT_TRUE(DbService("revive"));
   clock.advance(10000);
-  dat.timTimer();
+  dat.counts().Tick();
   EXPECT_TRUE(display.readQuiet().endsWith(shown)) << "back at the next tick";
   EXPECT_EQ(boxes.boxes.size(), 1u);
   QFile log(home.filePath("LOGS/qPocty.log"));
@@ -238,7 +220,7 @@ TEST_F(CountsTest, ServerThatNeverAnswersIsAskedLessAndLessOften) {
     clock.advance(10000);
     QElapsedTimer took;
     took.start();
-    dat.timTimer();
+    dat.counts().Tick();
     if (took.elapsed() >= 500)
       tried.push_back(tick);
     EXPECT_LT(took.elapsed(), 10000) << "each try ends within the timeout";
@@ -253,7 +235,7 @@ TEST_F(CountsTest, ServerThatNeverAnswersIsAskedLessAndLessOften) {
   QByteArray received;
   for (int tick = 0; tick < 6 && !received.endsWith(shown); ++tick) {
     clock.advance(10000);
-    dat.timTimer();
+    dat.counts().Tick();
     received += display.readQuiet();
   }
   EXPECT_TRUE(received.endsWith(shown));
@@ -266,7 +248,7 @@ TEST_F(CountsTest, EmptyDataSourceServesNothingUntilOneIsSaved) {
   EXPECT_EQ(boxes.boxes[0].text, kNoDataSourceMessage);
   EXPECT_EQ(boxes.boxes[0].kind, mkWarning);
   EXPECT_FALSE(dat.qVoice.Active());
-  EXPECT_FALSE(dat.ShowCounts());
+  EXPECT_FALSE(dat.counts().Refresh());
   EXPECT_FALSE(dat.conn.Connected()) << "no empty DSN= for unixODBC to resolve";
   const QString handedOut = world.value("select sum(VydanoKusu) from tobjednavky");
   dat.Announce(CanteenWorld::chipA);
@@ -279,7 +261,7 @@ TEST_F(CountsTest, EmptyDataSourceServesNothingUntilOneIsSaved) {
   dat.nast.SaveConf();
   dat.nast.LoadConf();
   EXPECT_TRUE(dat.qVoice.Active()) << dat.qVoice.ErrMsg().toStdString();
-  EXPECT_TRUE(dat.ShowCounts());
+  EXPECT_TRUE(dat.counts().Refresh());
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -325,7 +307,7 @@ TEST_F(CountsTest, FilterDialogChoiceGoesIntoTheSettingsEvenWhenCancelled) {
   const QString chosen = setting("Filt");
   EXPECT_TRUE(chosen.contains("9001,9003")) << chosen.toStdString();
   display.readQuiet();
-  dat.ShowCounts();
+  dat.counts().Refresh();
   EXPECT_EQ(display.readQuiet(), counts("1:0012 ", "3:0007 "));
 
   // The stored choice comes back in the dialog; adding a diner category joins the condition.

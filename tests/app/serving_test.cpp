@@ -3,6 +3,7 @@
 // orders and the program's own message boxes open while chips are read.
 #include "app/qt_message_boxes.h"
 #include "app/udata.h"
+#include "counter/canteen_sql.h"
 #include "data_module_fixture.h"
 
 #include "audio/sound_device.h"
@@ -69,7 +70,7 @@ TEST_F(ServingTest, MarkNotWrittenStopsBeforeTheItemIsSpoken) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_TRUE(boxes.boxes[0].text.contains("nowhere_table")) << boxes.boxes[0].text.toStdString();
   EXPECT_EQ(world.value("select vyd from poh where id = 9001"), "0");
-  EXPECT_TRUE(dat.TimerCountsOn);
+  EXPECT_TRUE(dat.counts().TimerOn());
 
   // Mended, the same chip is announced at once: a failed announcement is no repeat.
   dat.sc.SetStrings(CanteenCommandTexts());

@@ -220,7 +220,7 @@ TEST_F(VoiceLibraryTest, TestActionWithoutACodeRunsNoQuery) {
   window.show();
   window.eKodCipu->clear();
   window.actPlay->trigger();
-  EXPECT_FALSE(dat.qWorkx.Active());
+  EXPECT_FALSE(dat.work.Query().Active());
   EXPECT_EQ(world.value("select count(*) from tobjednavky where objednavka_id >= 9000 and "
                         "VydanoZdroj = 10"),
             "0");

@@ -6,6 +6,7 @@
 #include "controls/db_grid_x.h"
 #include "controls/qt_print.h"
 #include "data/ado_query_x.h"
+#include "data/log_file.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -30,7 +31,7 @@ protected:
         QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") +
         RequiredEnv("HLASATEL_DB_DSN"));
     DefaultConnection = connection.get();
-    LogDir = logs.path();
+    SetLogFolder(logs.path());
     connection->execute(QStringLiteral("START TRANSACTION"));
     query.SetSQL({QStringLiteral("select *"), QStringLiteral("from tsnd"),
                   QStringLiteral("where snd_id in (1, 3, 5, 6)"),
@@ -47,7 +48,7 @@ protected:
   void TearDown() override {
     connection->execute(QStringLiteral("ROLLBACK"));
     DefaultConnection = nullptr;
-    LogDir.clear();
+    SetLogFolder({});
   }
   QString stored(int id, const char *field) {
     const ResultSet result = connection->query(

@@ -1,6 +1,7 @@
 // The canteen's SQL texts run unchanged against the schema and fixtures, give the rows the
 // announcement and the counts expect, and a chip code travels as a bound parameter: it
 // finds exactly its own rows, whatever it holds, and never becomes SQL.
+#include "counter/canteen_sql.h"
 #include "data/ado_query_x.h"
 #include "data/counts_query.h"
 #include "data/db_test_support.h"

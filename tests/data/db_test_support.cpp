@@ -1,6 +1,7 @@
 #include "data/db_test_support.h"
 
 #include "data/ado_query_x.h"
+#include "data/log_file.h"
 
 #include <QFile>
 
@@ -13,7 +14,7 @@ void DbTest::SetUp() {
   connection = std::make_unique<TADOConnectionX>(TestConnectionString());
   DefaultConnection = connection.get();
   logDir = logs.path() + QStringLiteral("/LOGS");
-  LogDir = logDir;
+  SetLogFolder(logDir);
   if (rollback_)
     connection->execute(QStringLiteral("START TRANSACTION"));
 }
@@ -22,7 +23,7 @@ void DbTest::TearDown() {
   if (rollback_ && connection->isOpen())
     connection->execute(QStringLiteral("ROLLBACK"));
   DefaultConnection = nullptr;
-  LogDir.clear();
+  SetLogFolder({});
 }
 
 QString DbTest::logText(const QString &name) const {

@@ -1,7 +1,9 @@
 // TADOQueryX against the test database: logged open and execute, the log record, the error
 // box, named and formatted texts, list fillers and the data layer's own errors.
+#include "counter/canteen_sql.h"
 #include "data/ado_query_x.h"
 #include "data/db_test_support.h"
+#include "data/log_file.h"
 #include "data/strings_cont.h"
 
 #include <QDir>
@@ -43,7 +45,7 @@ TEST_F(QueryTest, FailingRunCommandFmtShowsOneBoxAndAppendsTheExactRecord) {
   EXPECT_TRUE(error.contains(QStringLiteral("nosuchtable"))) << error.toStdString();
   EXPECT_TRUE(error.startsWith(QStringLiteral("[ma-"))) << "the driver's own text";
 
-  // LogDir has no trailing separator and did not exist: it is created, the file is inside.
+  // The log folder has no trailing separator and did not exist: it is created, the file is inside.
   const QString log = logText(QStringLiteral("G_CommSQL"));
   const QString sqlText =
       QStringLiteral("#Mark\r\n\r\nUPDATE nosuchtable SET a = 1\r\nWHERE id = 7\r\n");
@@ -139,7 +141,7 @@ TEST_F(QueryTest, UnwritableLogNeverHidesTheDatabaseError) {
     if (folder == readOnly && canStillWrite)
       continue; // root ignores the permission bits
     SCOPED_TRACE(folder.toStdString());
-    LogDir = folder;
+    SetLogFolder(folder);
     boxes.boxes.clear();
     TADOQueryX query(QStringLiteral("qVoice"));
     for (int i = 0; i < 2; ++i) {

@@ -1,3 +1,4 @@
+#include "counter/canteen_sql.h"
 #include "data/error.h"
 #include "data/strings_cont.h"
 

@@ -4,6 +4,7 @@
 #include "galera_cluster.h"
 #include "galera_test_rows.h"
 
+#include "counter/canteen_sql.h"
 #include "data/strings_cont.h"
 
 #include <barrier>

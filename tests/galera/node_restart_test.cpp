@@ -4,6 +4,7 @@
 #include "galera_test_rows.h"
 
 #include "common/test_support.h"
+#include "counter/canteen_sql.h"
 #include "data/strings_cont.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "app/announcement.h"
+#include "counter/announcement.h"
 
 #include "data/text_utils.h"
 

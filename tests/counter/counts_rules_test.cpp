@@ -1,4 +1,4 @@
-#include "app/counts_rules.h"
+#include "counter/counts_rules.h"
 
 #include <gtest/gtest.h>
 

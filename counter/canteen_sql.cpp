@@ -1,12 +1,4 @@
-#include "data/strings_cont.h"
-
-#include "data/error.h"
-
-const QString &TStrs::operator[](qsizetype index) const {
-  if (index < 0 || index >= items_.size())
-    throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
-  return items_[index];
-}
+#include "counter/canteen_sql.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/announce_rules.h"
+#include "counter/announce_rules.h"
 #include "data/record_source.h"
 
 #include <QSet>

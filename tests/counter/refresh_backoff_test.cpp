@@ -1,5 +1,5 @@
 // The spacing of counts refreshes while the database does not answer.
-#include "app/refresh_backoff.h"
+#include "counter/refresh_backoff.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/announce_rules.h"
+#include "counter/announce_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/missing_clip_log.h"
+#include "counter/missing_clip_log.h"
 
 #include "data/error.h"
 #include "data/text_utils.h"

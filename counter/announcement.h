@@ -1,12 +1,24 @@
 #pragma once
 
+// The serving counter without devices, by the names the program uses:
+//   Announcement        a code's announcement: display lines, phrases and marks (this file)
+//   ItemSource, ClipPlayer, CustomerDisplay, Pacer
+//                       its ports; the program plugs in the database, the voice table with the
+//                       sound output, the serial display and the clock (app/device_ports.h)
+//   CanteenItems        today's items of a code and their marks over an SqlSession, with the
+//                       named SQL texts of counter/canteen_sql.h
+//   CountsRefresher     the terminal's counts on the display between diners
+//   FailureRun          a run of failures reported once
+//   MissingClipLog      words without a clip, logged once a day
+// Of the data module, the rules live here; the parts are built in app/.
+
 // The dispensing announcement without devices: for a code it walks today's meals, then
 // today's buffet items, and for each shows a display line, speaks the item's phrase and
-// marks it as handed out. It talks only to the four ports below; the data module plugs in
+// marks it as handed out. It talks only to the four ports below; the program plugs in
 // the database, the voice table with the sound output, the serial display and the clock,
 // and the tests plug in tables.
 
-#include "app/announce_rules.h"
+#include "counter/announce_rules.h"
 #include "data/record_source.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/failure_run.h"
+#include "counter/failure_run.h"
 
 #include "data/error.h"
 #include "data/log_file.h"

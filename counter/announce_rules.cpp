@@ -1,4 +1,4 @@
-#include "app/announce_rules.h"
+#include "counter/announce_rules.h"
 
 #include "data/log_file.h"
 #include "data/text_utils.h"

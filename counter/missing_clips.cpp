@@ -1,4 +1,4 @@
-#include "app/missing_clips.h"
+#include "counter/missing_clips.h"
 
 #include "data/text_utils.h"
 

@@ -1,4 +1,4 @@
-#include "app/refresh_backoff.h"
+#include "counter/refresh_backoff.h"
 
 #include <algorithm>
 

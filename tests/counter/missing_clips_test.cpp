@@ -1,6 +1,6 @@
 // Which identifiers today's items need and the voice table lacks: a table of cases.
-#include "app/missing_clip_log.h"
-#include "app/missing_clips.h"
+#include "counter/missing_clip_log.h"
+#include "counter/missing_clips.h"
 
 #include <QMap>
 #include <gtest/gtest.h>

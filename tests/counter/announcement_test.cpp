@@ -1,6 +1,6 @@
 // The announcement's rules over tables: rows of each pass, templates and the clips that
 // exist in, the clips asked for, display writes, waits and marks out, in one ordered log.
-#include "app/announcement.h"
+#include "counter/announcement.h"
 
 #include <QMap>
 #include <QRegularExpression>
