@@ -51,7 +51,7 @@ TEST_F(LogFileTest, ControlCharactersAreEscapedAndOnlyTheRecordsLineBreaksStay) 
        "31m"}, // the one-character CSI
       {"čip \\x1b", "čip \\x1b", "čip \\x1b"},
   };
-  LogDir = dir.path();
+  SetLogFolder(dir.path());
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
     QFile::remove(log);
@@ -67,7 +67,7 @@ TEST_F(LogFileTest, ControlCharactersAreEscapedAndOnlyTheRecordsLineBreaksStay) 
         << line.toStdString();
     EXPECT_EQ(line.count(QLatin1Char('\n')), 1);
   }
-  LogDir.clear();
+  SetLogFolder(QString());
 }
 
 TEST_F(LogFileTest, FullFileRotatesToDotOne) {
