@@ -1,8 +1,14 @@
+#include "app/first_run.h"
 #include "app/headless.h"
 #include "app/qt_message_boxes.h"
+#include "app/stop_deadline.h"
+#include "app/stop_when_idle.h"
 #include "app/top_level.h"
 #include "app/udata.h"
 #include "app/ufmain.h"
+#include "app/unix_signals.h"
+#include "data/error.h"
+#include "data/log_file.h"
 #include "data/text_utils.h"
 #include "reader/hook_events.h"
 #include "reader/hook_kb.h"
@@ -97,6 +103,33 @@ bool HasDisplay() {
          !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// A stop signal ends the program within 3 s: what is left after this is for writing the
+// failure counts.
+constexpr int kStopDeadlineMs = 2500;
+
+// The program folder and, without windows, the data source: what must be there before
+// serving. Returns an exit code when the program cannot serve.
+std::optional<int> CheckFirstRun(const Options &options) {
+  const QString folder = AppPath();
+  if (auto problem = ProgramFolderProblem(folder)) {
+    std::fprintf(stderr, "hlasatel: %s\n", qUtf8Printable(*problem));
+    return kExitCantCreate;
+  }
+  // The window has its own field for the data source.
+  if (!options.headless)
+    return std::nullopt;
+  try {
+    if (auto problem = HeadlessDataSourceProblem(folder + kSettingsFileName)) {
+      std::fprintf(stderr, "hlasatel: %s\n", qUtf8Printable(*problem));
+      return kExitConfig;
+    }
+  } catch (const EFileError &error) {
+    std::fprintf(stderr, "hlasatel: %s\n", qUtf8Printable(error.message()));
+    return kExitCantCreate;
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -111,21 +144,36 @@ int main(int argc, char **argv) {
     return 1;
   }
 
+  // Declared first so that it outlives everything a stop may wait for.
+  StopDeadline stopDeadline(kStopDeadlineMs, EndAllFailureRuns);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("hlasatel"));
   QApplication::setApplicationVersion(QStringLiteral(HLASATEL_VERSION));
   if (!options.home.isEmpty())
     SetProgramFolder(options.home);
+  if (auto exitCode = CheckFirstRun(options))
+    return *exitCode;
   RegisterHookMessages();
 
   HeadlessMessageBoxes headlessBoxes;
   QtMessageBoxes windowBoxes;
   SetMessageBoxes(options.headless ? static_cast<MessageBoxes *>(&headlessBoxes) : &windowBoxes);
 
+  // Nothing is saved on the way out; the failure counts are written as the data module goes.
   std::unique_ptr<Tdat> dat;
+  StopWhenIdle stopWhenIdle([&] { return dat && dat->Announcing(); },
+                            [] { QCoreApplication::quit(); });
+  UnixStopSignals stopSignals(&stopDeadline);
+  QObject::connect(&stopSignals, &UnixStopSignals::stopRequested,
+                   [&](int) { stopWhenIdle.Request(); });
+
   RunReported([&] { dat = std::make_unique<Tdat>(); });
   if (!dat)
     return 1;
+  QObject::connect(dat.get(), &Tdat::announcingChanged,
+                   [&](bool announcing) { stopWhenIdle.AnnouncingChanged(announcing); });
+  // A stop asked for while starting (a box's own loop ended by it) ends the program here.
+  const auto serve = [&] { return stopWhenIdle.Requested() ? 0 : QApplication::exec(); };
 
   if (options.headless) {
     HeadlessCounter counter(*dat);
@@ -133,7 +181,7 @@ int main(int argc, char **argv) {
     ReportReader();
     std::fprintf(stderr, "hlasatel: serving from %s; type a chip code and Enter\n",
                  qPrintable(dat->ProgramFolder()));
-    return QApplication::exec();
+    return serve();
   }
 
   std::unique_ptr<TfMain> fMain;
@@ -142,5 +190,5 @@ int main(int argc, char **argv) {
     return 1;
   ReportReader();
   fMain->show();
-  return QApplication::exec();
+  return serve();
 }

@@ -163,8 +163,12 @@ void Tdat::DataModuleCreate() {
     ShowWarning(kNoSetupMessage.arg(nast.Ini.IniFile));
   }
   DefaultConnection = &conn; // the filter dialog's lists take it
+  const QString dataSource = nast.ItemByValueName(QStringLiteral("DataSource"))->AsString();
   if (HasDataSource())
     OpenVoiceTable();
+  else if (const QString refusal = TADOConnectionX::DataSourceRefusal(dataSource);
+           !refusal.isEmpty())
+    ShowWarning(refusal); // set, but not a name to connect to: say why, not that it is missing
   else
     ShowWarning(kNoDataSourceMessage);
   counts_.Start();

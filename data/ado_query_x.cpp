@@ -113,7 +113,7 @@ qint64 TADOQueryX::ExecSQL() {
 
 QString TADOQueryX::logFileName() const { return LogFilePath(name_); }
 
-void TADOQueryX::logError() {
+void TADOQueryX::logError(const QString &failureKey) {
   const QString rows = Active() ? QString::number(RecordCount()) : QStringLiteral("n/a");
   const QString sqlText = SQLText();
   // The same error of the same text again (the counts while the server is down) is only
@@ -122,7 +122,7 @@ void TADOQueryX::logError() {
   // A message of several diagnostics keeps one per line, a line of the record.
   const QString errLines = errMsg_.split(QLatin1Char('\n')).join(kCrLf);
   LogFailure(
-      logFileName(), errMsg_ + QLatin1Char('\n') + sqlText,
+      logFileName(), failureKey,
       QueryLogRecord(name_, QDateTime::currentDateTime(), execTime_, errLines, sqlText, rows));
 }
 
@@ -136,7 +136,9 @@ void TADOQueryX::runLogged(const std::function<void()> &run) {
     EndFailureRun(logFileName());
   } catch (const Error &error) {
     errMsg_ = error.message();
-    logError();
+    const auto *odbc = dynamic_cast<const EOdbcError *>(&error);
+    logError(odbc ? FailureKey(odbc->sqlState(), odbc->nativeError(), errMsg_, SQLText())
+                  : FailureKey(QString(), 0, errMsg_, SQLText()));
     ShowMsg(errMsg_, mkError);
   }
 }

@@ -147,7 +147,7 @@ private:
   // Item index of the container; null (after the warning) without a container.
   const QString *namedText(int index) const;
   QString logFileName() const;
-  void logError();
+  void logError(const QString &failureKey);
   // Runs a database call timed and logged: its error is logged and shown, never thrown.
   void runLogged(const std::function<void()> &run);
 };

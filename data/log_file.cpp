@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -60,6 +63,11 @@ struct FailureRun {
 std::map<QString, FailureRun> &FailureRuns() {
   static std::map<QString, FailureRun> runs;
   return runs;
+}
+
+std::mutex &FailureRunsMutex() {
+  static std::mutex mutex;
+  return mutex;
 }
 
 void WriteRepeatCount(const QString &fileName, const FailureRun &run) {
@@ -116,6 +124,7 @@ bool AppendLogRecord(const QString &fileName, const QString &record) {
 }
 
 void LogFailure(const QString &fileName, const QString &key, const QString &record) {
+  std::lock_guard lock(FailureRunsMutex());
   FailureRun &run = FailureRuns()[fileName];
   if (!run.key.isNull() && run.key == key) {
     ++run.repeats;
@@ -128,6 +137,7 @@ void LogFailure(const QString &fileName, const QString &key, const QString &reco
 }
 
 void EndFailureRun(const QString &fileName) {
+  std::lock_guard lock(FailureRunsMutex());
   auto found = FailureRuns().find(fileName);
   if (found == FailureRuns().end())
     return;
@@ -136,8 +146,30 @@ void EndFailureRun(const QString &fileName) {
 }
 
 void EndAllFailureRuns() {
-  while (!FailureRuns().empty())
-    EndFailureRun(FailureRuns().begin()->first);
+  std::lock_guard lock(FailureRunsMutex());
+  for (const auto &[fileName, run] : FailureRuns())
+    WriteRepeatCount(fileName, run);
+  FailureRuns().clear();
+}
+
+QString FailureKey(const QString &sqlState, int nativeError, const QString &message,
+                   const QString &statement) {
+  // The client's errors of a link that cannot be made or was lost: can't connect (2002,
+  // 2003), unknown host (2005), gone away (2006), lost (2013, 2055).
+  static const int linkErrors[] = {2002, 2003, 2005, 2006, 2013, 2055};
+  const bool linkFailure =
+      sqlState.startsWith(QLatin1String("08")) ||
+      std::find(std::begin(linkErrors), std::end(linkErrors), nativeError) != std::end(linkErrors);
+  QString failure;
+  if (linkFailure)
+    failure = QStringLiteral("link");
+  else if (nativeError != 0)
+    failure = sqlState + QLatin1Char('/') + QString::number(nativeError);
+  else {
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    failure = sqlState + QLatin1Char('/') + QString(message).replace(number, QStringLiteral("#"));
+  }
+  return failure + QLatin1Char('\n') + statement;
 }
 
 namespace {

@@ -27,11 +27,19 @@ bool AppendLogRecord(const QString &fileName, const QString &record);
 // Logs failures so that a run of identical ones costs one record: the first is written
 // whole, repeats are only counted, and when the run ends (a different failure, or
 // EndFailureRun after a success) one line tells how many repeats there were.
-// key: what makes two failures the same (for a query, its error and its SQL text).
+// key: what makes two failures the same (for a query, FailureKey).
 void LogFailure(const QString &fileName, const QString &key, const QString &record);
+// What makes two failures of a statement the same, not the free text around them: a lost or
+// refused link to the server (SQLSTATE class 08, or the client's own errors of it) is one
+// failure whatever the system error the text carries ("system error: 11", "(115)"); another
+// error with the server's error number is that number and its SQLSTATE; an error without
+// one is its text with every number left out. Then the statement.
+QString FailureKey(const QString &sqlState, int nativeError, const QString &message,
+                   const QString &statement);
 // Ends the run of failures of the file, writing its repeat count if there were repeats.
 void EndFailureRun(const QString &fileName);
-// Ends every open run (at the end of the program).
+// Ends every open run (at the end of the program). Safe from any thread: a program stopped by
+// a signal may end its runs from another thread than the one that logs them.
 void EndAllFailureRuns();
 
 // Sets the folder of the logs (with or without a trailing "/"), created with its parents by

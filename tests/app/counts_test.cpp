@@ -241,6 +241,19 @@ TEST_F(CountsTest, ServerThatNeverAnswersIsAskedLessAndLessOften) {
   EXPECT_TRUE(received.endsWith(shown));
 }
 
+TEST_F(CountsTest, RefusedDataSourceIsReportedWithItsReasonNotAsMissing) {
+  for (const char *refused : {"canteen;PORT=1", "{canteen}", "a,b=c"}) {
+    SCOPED_TRACE(refused);
+    boxes.boxes.clear();
+    writeIni({{"DataSource", refused}, {"DispCom", RequiredEnv("HLASATEL_PTY_A")}});
+    Tdat dat;
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, TADOConnectionX::DataSourceRefusal(refused));
+    EXPECT_TRUE(boxes.boxes[0].text.contains("is refused")) << boxes.boxes[0].text.toStdString();
+    EXPECT_FALSE(dat.conn.Connected());
+  }
+}
+
 TEST_F(CountsTest, EmptyDataSourceServesNothingUntilOneIsSaved) {
   writeIni({{"DataSource", ""}, {"DispCom", RequiredEnv("HLASATEL_PTY_A")}, {"Termid", "9"}});
   Tdat dat;

@@ -105,6 +105,67 @@ TEST_F(LogFileTest, RunOfTheSameFailureIsOneRecordAndItsCount) {
   EXPECT_EQ(lines[5], QString());
 }
 
+// Texts as the MariaDB driver gives them: the errno in the text varies from one attempt to
+// the next while the failure stays the same.
+TEST(FailureKey, KeysOnTheFailureNotOnTheNumbersInItsText) {
+  const QString select = QStringLiteral("select * from tsnd");
+  const struct {
+    const char *stateA;
+    int nativeA;
+    const char *textA;
+    const char *stateB;
+    int nativeB;
+    const char *textB;
+    bool same;
+  } cases[] = {
+      {"HY000", 2013,
+       "[ma-3.1.15]Lost connection to server at 'handshake: reading initial communication "
+       "packet', system error: 11",
+       "HY000", 2002, "[ma-3.1.15]Can't connect to server on '127.0.0.1' (115)", true},
+      {"HY000", 2002, "[ma-3.1.15]Can't connect to server on '127.0.0.1' (111)", "HY000", 2002,
+       "[ma-3.1.15]Can't connect to server on '127.0.0.1' (115)", true},
+      {"08S01", 2013, "[ma-3.1.15]Lost connection to server during query", "08003", 2006,
+       "[ma-3.1.15]Server has gone away", true},
+      {"42S02", 1146, "[ma-3.1.15]Table 'canteen.tsnd' doesn't exist", "42S02", 1146,
+       "[ma-3.1.15]Table 'canteen.tsnd' doesn't exist", true},
+      {"42S02", 1146, "[ma-3.1.15]Table 'canteen.tsnd' doesn't exist", "HY000", 2013,
+       "[ma-3.1.15]Lost connection to server during query", false},
+      {"42000", 1064, "[ma-3.1.15]You have an error in your SQL syntax", "42S22", 1054,
+       "[ma-3.1.15]Unknown column 'x' in 'field list'", false},
+      {"", 0, "Timed out after 5 s (system error: 11)", "", 0,
+       "Timed out after 5 s (system error: 115)", true},
+      {"", 0, "Missing Connection or ConnectionString", "", 0, "No ODBC data source is set", false},
+      {"IM002", 0, "[unixODBC][Driver Manager]Data source name not found", "IM002", 0,
+       "[unixODBC][Driver Manager]Data source name not found", true},
+  };
+  for (const auto &c : cases) {
+    const QString a = FailureKey(c.stateA, c.nativeA, c.textA, select);
+    const QString b = FailureKey(c.stateB, c.nativeB, c.textB, select);
+    EXPECT_EQ(a == b, c.same) << c.textA << " / " << c.textB;
+    EXPECT_NE(a, FailureKey(c.stateA, c.nativeA, c.textA, QStringLiteral("select 1")))
+        << "another statement is another failure: " << c.textA;
+  }
+}
+
+TEST_F(LogFileTest, FlappingLinkIsOneRun) {
+  const QString select = QStringLiteral("select * from tsnd");
+  const struct {
+    int native;
+    const char *text;
+  } attempts[] = {{2013, "Lost connection to server, system error: 11"},
+                  {2002, "Can't connect to server on '127.0.0.1' (115)"},
+                  {2013, "Lost connection to server, system error: 104"},
+                  {2002, "Can't connect to server on '127.0.0.1' (111)"}};
+  for (const auto &attempt : attempts)
+    LogFailure(log, FailureKey(QStringLiteral("HY000"), attempt.native, attempt.text, select),
+               attempt.text);
+  EndAllFailureRuns();
+  const QStringList lines = ReadAll(log).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << ReadAll(log).toStdString();
+  EXPECT_EQ(lines[0], QString::fromLatin1(attempts[0].text));
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("#REPEATED : 3 more times")));
+}
+
 TEST_F(LogFileTest, UnwritableLogReturnsFalseAndNeverThrows) {
   const QString blocked = dir.filePath(QStringLiteral("file"));
   QFile(blocked).open(QIODevice::WriteOnly);
