@@ -2,8 +2,11 @@
 // clip player over the voice table.
 #include "app/udata.h"
 
+#include "app/clip_decode_check.h"
 #include "audio/loudness.h"
+#include "counter/missing_clips.h"
 #include "data/error.h"
+#include "data/log_file.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -23,7 +26,8 @@ AnnouncementSettings Tdat::ReadAnnouncementSettings() {
 void Tdat::ClipMissing(const QString &ident, const QString &item, const QString &code) {
   // Without the voice table every word is silent; that is no missing clip.
   if (qVoice.Active())
-    missingClipLog_.Missing(ident, item, code, QDateTime::currentDateTime());
+    missingClipLog_.Missing(ident, item, code, QDateTime::currentDateTime(),
+                            unplayableClips_.take(ident.toLower()));
 }
 
 void Tdat::AnnouncingChanged(bool announcing) {
@@ -54,10 +58,24 @@ bool Tdat::PlayAnnouncedClip(const QString &ident) {
     return false;
   if (!HasClip(qVoice, QStringLiteral("snd")))
     return false;
-  soundFailures_.Attempt([this] {
+  // A clip that cannot be decoded counts as missing: the plain word or the synthesiser stands
+  // in for it, and it is logged with the reason.
+  const QString decodeError = ClipDecodeError(*qVoice.BlobReadStream(QStringLiteral("snd")));
+  if (!decodeError.isEmpty()) {
+    unplayableClips_.insert(ident.toLower(),
+                            kUnplayableReason + QStringLiteral(", ") + decodeError);
+    return false;
+  }
+  const bool wasFailing = soundFailures_.Failing();
+  const bool played = soundFailures_.Attempt([this] {
     PlayClip(qVoice, QStringLiteral("snd"), QString()); // the row just located
     return true;
   });
+  // The sound system's own lines go to the log with the first report of a run only.
+  const QStringList soundSystemLines = soundSystemMessages_.Take();
+  if (!played && !wasFailing)
+    for (const QString &line : soundSystemLines)
+      LogProgramLine(QStringLiteral("ALSA: ") + line);
   return true;
 }
 
@@ -83,14 +101,26 @@ void Tdat::RunPlayback(double gainDb) {
   ao.RunBlocking();
 }
 
-bool Tdat::SpeakMissingWord(const QString &word) {
+QString Tdat::SpokenTextOf(const QString &word) {
+  try {
+    const QString spoken = pronunciation_.Read(word);
+    if (!spoken.isEmpty())
+      return spoken;
+  } catch (const Error &e) {
+    qWarning("Spoken text of \"%s\" not read: %s", qPrintable(word), qPrintable(e.message()));
+  }
+  return word; // the identifier, the last resort
+}
+
+bool Tdat::SpeakMissingWord(const QString &word, const QString &itemName) {
   if (word.isEmpty() || !nast.ItemByValueName(QStringLiteral("SyntezaSlov"))->AsBoolean())
     return false;
   ao.Stop(false);
+  const QString text = itemName.trimmed().isEmpty() ? SpokenTextOf(word) : itemName;
   // At the rate of the clips played before, so the device is opened as for them.
   const uint32_t rate = ao.DeviceRate() ? ao.DeviceRate() : 44100;
   try {
-    SpeechIn.SetPcm(spokenWords_.Pcm(word, rate), 16, 1, rate);
+    SpeechIn.SetPcm(spokenWords_.Pcm(text, rate), 16, 1, rate);
   } catch (const Error &e) {
     qWarning("The word \"%s\" not synthesised: %s", qPrintable(word), qPrintable(e.message()));
     return false;

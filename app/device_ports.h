@@ -14,14 +14,17 @@ class TDisplayPok;
 class VoiceTableClips : public ClipPlayer {
 public:
   using Player = std::function<bool(const QString &)>;
-  VoiceTableClips(Player play, Player speakMissing)
+  using Speaker = std::function<bool(const QString &word, const QString &itemName)>;
+  VoiceTableClips(Player play, Speaker speakMissing)
       : play_(std::move(play)), speakMissing_(std::move(speakMissing)) {}
   bool Play(const QString &ident) override { return play_(ident); }
-  bool SpeakMissing(const QString &word) override { return speakMissing_(word); }
+  bool SpeakMissing(const QString &word, const QString &itemName) override {
+    return speakMissing_(word, itemName);
+  }
 
 private:
   Player play_;
-  Player speakMissing_;
+  Speaker speakMissing_;
 };
 
 class DisplayPokRows : public CustomerDisplay {

@@ -2,14 +2,13 @@
 
 #include "audio/speech_synth.h"
 
-SpokenWords::SpokenWords()
-    : SpokenWords(
-          [](const QString &text, uint32_t rate) {
-            const std::vector<int16_t> samples = SynthesiseSpeech(text, rate);
-            return QByteArray(reinterpret_cast<const char *>(samples.data()),
-                              qsizetype(samples.size() * sizeof(int16_t)));
-          },
-          &QDate::currentDate) {}
+SpokenWords::SpokenWords() : SpokenWords(&SystemSynthesiser, &QDate::currentDate) {}
+
+QByteArray SpokenWords::SystemSynthesiser(const QString &text, uint32_t rate) {
+  const std::vector<int16_t> samples = SynthesiseSpeech(text, rate);
+  return QByteArray(reinterpret_cast<const char *>(samples.data()),
+                    qsizetype(samples.size() * sizeof(int16_t)));
+}
 
 SpokenWords::SpokenWords(Synthesiser synthesise, std::function<QDate()> today)
     : synthesise_(std::move(synthesise)), today_(std::move(today)) {}

@@ -18,6 +18,9 @@ public:
   SpokenWords();
   SpokenWords(Synthesiser synthesise, std::function<QDate()> today);
 
+  // The system's synthesiser, in Czech: the one the default constructor uses.
+  static QByteArray SystemSynthesiser(const QString &text, uint32_t rate);
+
   // The word's speech at the rate, synthesised at its first use today.
   QByteArray Pcm(const QString &word, uint32_t rate);
 

@@ -1,5 +1,6 @@
 #include "app/udata.h"
 
+#include "app/clip_decode_check.h"
 #include "app/clip_file_check.h"
 #include "app/glyphs.h"
 #include "app/top_level.h"
@@ -29,6 +30,8 @@ constexpr BoundedSetting kDbTimeoutSetting{"DbTimeout", ConnectionTimeouts{}.rea
                                            24 * 3600};
 
 void WarnOfSetting(const QString &warning) { qWarning("%s", qPrintable(warning)); }
+
+static_assert(kMaxClipBytes == TMP3In::MaxSourceBytes, "the clips listed are those played");
 
 } // namespace
 
@@ -264,9 +267,17 @@ void Tdat::StopRecording() {
   // The writer's thread keeps its failure; the operator would otherwise store a file that
   // is missing or cut short.
   const QString failure = MP3Out1.ErrorText();
-  if (!failure.isEmpty())
+  if (!failure.isEmpty()) {
     ShowErrorFmt(QStringLiteral("Nahrávání do souboru %0:s se nezdařilo: %1:s"),
                  {MP3Out1.FileName(), failure});
+    return;
+  }
+  // Sound lost on a busy machine leaves gaps the operator may not hear at once.
+  if (const uint32_t overruns = ai.Overruns(); overruns > 0) {
+    const QString lost = kSoundLostMessage.arg(MP3Out1.FileName()).arg(overruns);
+    LogProgramLine(lost);
+    ShowWarning(lost);
+  }
 }
 
 void Tdat::StoreClipFromFile(const QString &name) {
@@ -299,14 +310,21 @@ QStringList Tdat::MissingClips() {
   clips.OpenSQL(RecordedClipsSql());
   if (!clips.Active())
     return {};
-  QStringList recorded;
-  clips.FieldValuesToList(QStringLiteral("Ident"), recorded, QString());
+  QStringList recorded, unplayable;
+  const int clipRows = clips.RecordCount();
+  clips.First();
+  for (int i = 0; i < clipRows; ++i, clips.Next()) {
+    const QString ident = clips.FieldAsString(QStringLiteral("Ident"));
+    const bool playable = clips.FieldAsInteger(QStringLiteral("Delka")) <= kMaxClipBytes &&
+                          ClipDecodeError(*clips.BlobReadStream(QStringLiteral("snd"))).isEmpty();
+    (playable ? recorded : unplayable) << ident;
+  }
   TADOQueryX items(QStringLiteral("qMissingClips"));
   items.SetConnection(&conn);
   items.OpenSQL(TodayItemsSql());
   if (!items.Active())
     return {};
-  MissingClipsReport report(ReadAnnouncementSettings().templates, recorded);
+  MissingClipsReport report(ReadAnnouncementSettings().templates, recorded, unplayable);
   const int rows = items.RecordCount();
   items.First();
   for (int i = 0; i < rows; ++i) {

@@ -11,8 +11,10 @@
 
 #include "app/application_events.h"
 #include "app/clip_loudness.h"
+#include "app/clip_pronunciation.h"
 #include "app/device_ports.h"
 #include "app/query_counts.h"
+#include "app/sound_system_messages.h"
 #include "app/spoken_words.h"
 #include "counter/announce_rules.h"
 #include "counter/announcement.h"
@@ -55,6 +57,12 @@ inline const QString kNoSetupMessage = QStringLiteral(
     "Soubor nastavení %1 nemá sekci [Setup]; platí výchozí hodnoty okna. Zkontrolujte "
     "nastavení a uložte je.");
 
+// Shown and logged when a recording stops after its capture lost sound; %1 is the file, %2 how
+// many times sound was lost.
+inline const QString kSoundLostMessage =
+    QStringLiteral("Při nahrávání do souboru %1 se %2× ztratil zvuk (počítač nestačil "
+                   "zaznamenávat). Nahrávku poslechněte, případně ji pořiďte znovu.");
+
 // The data module: every non-visual part of the program (connection and queries, the named
 // SQL texts, audio, settings, the customer display, the idle event and the counts timer) and
 // the operations the main window calls: the announcement and the voice library actions.
@@ -66,6 +74,12 @@ public:
   explicit Tdat(const QString &programFolder = AppPath(), QObject *parent = nullptr);
   ~Tdat() override;
 
+private:
+  // First, so that ALSA's own lines (from listing the devices on) join the sound failures'
+  // reports instead of standard error.
+  SoundSystemMessages soundSystemMessages_;
+
+public:
   TADOConnectionX conn;
   TADOQueryObedo qVoice{QStringLiteral("qVoice")};
   QuerySqlSession work{conn, QStringLiteral("qWorkx")}; // today's items and their marks
@@ -102,6 +116,8 @@ public:
   }
   bool Announcing() const { return announcement_.Busy(); }
   const Announcement &announcement() const { return announcement_; }
+  // The speech of words without a clip (its synthesiser may be watched by tests).
+  SpokenWords &spokenWords() { return spokenWords_; }
 
   // The voice library actions do nothing while an announcement runs: it moves the voice
   // table from clip to clip, so they would act on whichever clip it played last. A file
@@ -162,22 +178,32 @@ private:
   double ClipGainDb(TADOQueryX &query, QIODevice &clip);
   // The gain that brings sound of `lufs` to the target loudness; 0 dB when not evening out.
   double GainTowardsTarget(double lufs);
-  // Speaks a word that has no clip with the synthesiser, when "SyntezaSlov" is on; false
-  // when it is off or the synthesis failed (logged), and the word stays silent.
-  bool SpeakMissingWord(const QString &word);
+  // Speaks a word that has no clip with the synthesiser, when "SyntezaSlov" is on: the item's
+  // name when the word is the item's identifier, else the word's spoken text from the voice
+  // table, else the word itself. False when it is off or the synthesis failed (logged), and
+  // the word stays silent.
+  bool SpeakMissingWord(const QString &word, const QString &itemName);
+  // What the synthesiser says for a word of the templates (see ClipPronunciationColumn).
+  QString SpokenTextOf(const QString &word);
   // Plays what LoudnessGain1 delivers, with the gain and the joining of the settings.
   void RunPlayback(double gainDb);
 
   ClipLoudnessColumn loudness_{conn};
+  ClipPronunciationColumn pronunciation_{conn};
   SpokenWords spokenWords_;
   bool created_ = false; // DataModuleCreate has run
   FailureRun voiceTableFailures_;
   FailureRun soundFailures_;
+  // Why the clips tried last could not be played, by lower-case identifier, until the word
+  // is reported missing.
+  QHash<QString, QString> unplayableClips_;
 
   // The announcement and its ports over the components above.
   CanteenItems items_{work, sc};
   VoiceTableClips clips_{[this](const QString &ident) { return PlayAnnouncedClip(ident); },
-                         [this](const QString &word) { return SpeakMissingWord(word); }};
+                         [this](const QString &word, const QString &itemName) {
+                           return SpeakMissingWord(word, itemName);
+                         }};
   DisplayPokRows displayRows_{displ};
   QueryCounts countsSource_{conn, qPocty};
   CountsRefresher counts_{countsSource_, displayRows_, [] { return GetTickCount(); },

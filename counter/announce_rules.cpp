@@ -11,6 +11,35 @@ QString KusWord(int count) {
   return QStringLiteral("kusu");
 }
 
+PhraseTemplates DefaultTemplates() {
+  return {false, QStringLiteral("#ident#"), QStringLiteral("#ident# - - #pocet# $ks"),
+          QStringLiteral("jizvydano - #ident#")};
+}
+
+PhraseTemplates BoundedTemplates(const PhraseTemplates &templates, QStringList &refused) {
+  const PhraseTemplates defaults = DefaultTemplates();
+  PhraseTemplates bounded = templates;
+  const struct {
+    const char *key;
+    QString PhraseTemplates::*text;
+  } keys[] = {{"KusPolF", &PhraseTemplates::kusPolF},
+              {"Format", &PhraseTemplates::format},
+              {"VydFormat", &PhraseTemplates::vydFormat}};
+  for (const auto &key : keys)
+    if ((bounded.*key.text).size() > kMaxPhraseLength) {
+      bounded.*key.text = defaults.*key.text;
+      refused << QString::fromLatin1(key.key);
+    }
+  return bounded;
+}
+
+QString BoundedPhrase(const QString &phrase) {
+  if (phrase.size() <= kMaxPhraseLength)
+    return phrase;
+  const qsizetype blank = phrase.lastIndexOf(QLatin1Char(' '), kMaxPhraseLength);
+  return phrase.left(blank > 0 ? blank : kMaxPhraseLength);
+}
+
 QString ItemTemplate(const PhraseTemplates &templates, int count, int vyd) {
   QString templ = (count == 1 && templates.kusPol) ? templates.kusPolF : templates.format;
   if (vyd > 0)

@@ -18,6 +18,23 @@ struct PhraseTemplates {
   QString vydFormat; // items handed out before
 };
 
+// The longest template or filled phrase that is spoken. A phrase is a handful of words; 4,000
+// characters is a hundred times any real one, yet filling and splitting that much stays far
+// below a millisecond, so a damaged setting or database text cannot hold up the counter.
+inline constexpr qsizetype kMaxPhraseLength = 4000;
+
+// What the window holds before any settings reach it; a template refused for its length falls
+// back to these.
+PhraseTemplates DefaultTemplates();
+
+// The templates with each one longer than kMaxPhraseLength replaced by its default; `refused`
+// receives the setting key ("KusPolF", "Format", "VydFormat") of each one replaced.
+PhraseTemplates BoundedTemplates(const PhraseTemplates &templates, QStringList &refused);
+
+// The phrase as spoken: at most kMaxPhraseLength characters, a longer one cut at its last blank
+// within the bound so that no word is cut in half.
+QString BoundedPhrase(const QString &phrase);
+
 // The template of one item, "$ks" already replaced by the count's form of "kus".
 QString ItemTemplate(const PhraseTemplates &templates, int count, int vyd);
 

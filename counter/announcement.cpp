@@ -59,6 +59,12 @@ void Announcement::AnnounceOne(const QString &code) {
   code_ = code;
   ports_.pacer.LetEventsThrough();
   settings_ = readSettings_();
+  QStringList refused;
+  settings_.templates = BoundedTemplates(settings_.templates, refused);
+  for (const QString &key : refused)
+    LogOnce(QStringLiteral("Šablona %1 je delší než %2 znaků, platí výchozí")
+                .arg(key)
+                .arg(kMaxPhraseLength));
   if (IsRepeat(code))
     return;
   ItemSource &items = ports_.items;
@@ -115,11 +121,23 @@ void Announcement::Log(const QString &line) {
     onLog(line);
 }
 
+void Announcement::LogOnce(const QString &line) {
+  if (loggedOnce_.contains(line))
+    return;
+  loggedOnce_.insert(line);
+  Log(line);
+}
+
 void Announcement::SpeakItem(int k, int rowCount) {
   ItemSource &items = ports_.items;
   const QString templ = ItemTemplate(settings_.templates, items.IntField(QStringLiteral("Pocet")),
                                      items.IntField(QStringLiteral("Vyd")));
-  SpeakPhrase(FillFromRecord(&items.Row(), templ), k < rowCount - 1);
+  const QString phrase = FillFromRecord(&items.Row(), templ);
+  if (phrase.size() > kMaxPhraseLength)
+    LogOnce(QStringLiteral("Věta položky %1 je delší než %2 znaků, zkrácena")
+                .arg(items.TextField(QStringLiteral("nazev")).left(60)) // enough to find the item
+                .arg(kMaxPhraseLength));
+  SpeakPhrase(BoundedPhrase(phrase), k < rowCount - 1);
   ports_.pacer.Wait(300);
 }
 
@@ -135,8 +153,15 @@ void Announcement::SpeakPhrase(const QString &text, bool continues) {
       onMissingClip(step.idents.last(), ports_.items.TextField(QStringLiteral("nazev")), code_);
     // The plain word, tried last, is what is missing.
     if (!played && !step.idents.isEmpty())
-      ports_.clips.SpeakMissing(step.idents.last());
+      ports_.clips.SpeakMissing(step.idents.last(), ItemNameOf(step.idents.last()));
   }
+}
+
+QString Announcement::ItemNameOf(const QString &word) const {
+  const ItemSource &items = ports_.items;
+  if (word.compare(items.TextField(QStringLiteral("ident")), Qt::CaseInsensitive) != 0)
+    return QString();
+  return items.TextField(QStringLiteral("nazev"));
 }
 
 bool Announcement::PlayClip(const QString &ident) {

@@ -22,6 +22,7 @@
 #include "data/record_source.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -59,9 +60,11 @@ public:
   // Plays the clip of the identifier to its end; false when there is none.
   virtual bool Play(const QString &ident) = 0;
   // Speaks a word that has no clip (neither variant) by other means, to its end; false when
-  // it does not, and the word stays silent.
-  virtual bool SpeakMissing(const QString &word) {
+  // it does not, and the word stays silent. itemName is the item's name as the database gives
+  // it when the word is the item's own identifier, otherwise empty.
+  virtual bool SpeakMissing(const QString &word, const QString &itemName) {
     (void)word;
+    (void)itemName;
     return false;
   }
 };
@@ -118,7 +121,8 @@ public:
   bool Busy() const { return busy_; }
   // Told when a run of announcements starts (true) and when its last code is done (false).
   std::function<void(bool)> onBusyChanged;
-  // Told what the announcement leaves out on purpose (repeats, codes dropped from the queue).
+  // Told what the announcement leaves out on purpose (repeats, codes dropped from the queue,
+  // texts beyond their bound).
   std::function<void(const QString &)> onLog;
 
   // A diner arrives every few seconds at best and a code waits at most kMaxWaitMs, so more
@@ -139,6 +143,9 @@ public:
   void SpeakPhrase(const QString &text, bool continues);
   bool PlayClip(const QString &ident);
   void ShowItemLine(int n);
+  // The current item's name when the word is its identifier (the item itself is spoken),
+  // otherwise empty.
+  QString ItemNameOf(const QString &word) const;
 
 private:
   struct PendingCode {
@@ -155,6 +162,8 @@ private:
   // not written).
   bool AnnouncePass(Pass pass, const QString &code, int &n);
   void Log(const QString &line);
+  // Logs the line unless it was logged before: a text beyond its bound stays so for every code.
+  void LogOnce(const QString &line);
 
   AnnouncementPorts ports_;
   std::function<AnnouncementSettings()> readSettings_;
@@ -163,6 +172,7 @@ private:
   QString code_; // of the running announcement
   bool busy_ = false;
   QList<PendingCode> pending_;
+  QSet<QString> loggedOnce_;
   // The code announced last and when its announcement ended, for the repeat window.
   QString lastCode_;
   uint32_t lastEndedAt_ = 0;

@@ -8,7 +8,7 @@
 MissingClipLog::MissingClipLog(Writer write) : write_(std::move(write)) {}
 
 void MissingClipLog::Missing(const QString &ident, const QString &item, const QString &code,
-                             const QDateTime &now) {
+                             const QDateTime &now, const QString &reason) {
   if (now.date() != day_) {
     day_ = now.date();
     logged_.clear();
@@ -17,8 +17,11 @@ void MissingClipLog::Missing(const QString &ident, const QString &item, const QS
   if (logged_.contains(key))
     return;
   logged_.insert(key);
-  write_(QStringLiteral("%1 Chybí nahrávka \"%2\" (položka %3, kód %4)")
-             .arg(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), ident, item, code));
+  QString line = QStringLiteral("%1 Chybí nahrávka \"%2\" (položka %3, kód %4)")
+                     .arg(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), ident, item, code);
+  if (!reason.isEmpty())
+    line += QStringLiteral(": ") + reason;
+  write_(line);
 }
 
 void AppendMissingClipLine(const QString &line) {

@@ -15,8 +15,9 @@ public:
   explicit MissingClipLog(Writer write);
 
   // Writes the line unless the identifier (any letter case) was logged on now's day already.
-  void Missing(const QString &ident, const QString &item, const QString &code,
-               const QDateTime &now);
+  // A clip that exists but cannot be played counts as missing; `reason` then says why.
+  void Missing(const QString &ident, const QString &item, const QString &code, const QDateTime &now,
+               const QString &reason = QString());
 
 private:
   Writer write_;

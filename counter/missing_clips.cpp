@@ -5,10 +5,14 @@
 #include <algorithm>
 
 MissingClipsReport::MissingClipsReport(const PhraseTemplates &templates,
-                                       const QStringList &clipIdents)
-    : templates_(templates) {
+                                       const QStringList &clipIdents,
+                                       const QStringList &unplayableIdents) {
+  QStringList refused; // the announcement reports them
+  templates_ = BoundedTemplates(templates, refused);
   for (const QString &ident : clipIdents)
     clips_.insert(ident.toLower());
+  for (const QString &ident : unplayableIdents)
+    unplayable_.insert(ident.toLower());
 }
 
 void MissingClipsReport::AddItem(const RecordSource &item) {
@@ -32,7 +36,8 @@ void MissingClipsReport::AddPhrase(const RecordSource &item, const QString &temp
     if (word.isEmpty() || clips_.contains(key) || missing_.contains(key))
       continue;
     missing_.insert(key);
-    found_ << word;
+    found_ << (unplayable_.contains(key) ? word + QStringLiteral(" (") + kUnplayableReason + u')'
+                                         : word);
   }
 }
 
@@ -61,5 +66,8 @@ QString TodayItemsSql() {
 }
 
 QString RecordedClipsSql() {
-  return QStringLiteral("select Ident from tsnd where length(snd) > 0\r\n");
+  return QStringLiteral("select Ident, length(snd) as Delka,\r\n"
+                        "case when length(snd) <= %1 then snd end as snd\r\n"
+                        "from tsnd where length(snd) > 0\r\n")
+      .arg(kMaxClipBytes);
 }

@@ -43,6 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (const bool continues : {false, true})
     for (const PhraseStep &step : PhrasePlan(filled, continues))
       Require(step.pause != !step.idents.isEmpty(), "a step is neither a pause nor a clip");
+  QStringList refused;
+  const PhraseTemplates bounded = BoundedTemplates(templates, refused);
+  for (const QString *text : {&bounded.format, &bounded.vydFormat, &bounded.kusPolF})
+    Require(text->size() <= kMaxPhraseLength, "a template beyond its bound kept");
+  const QString spoken = BoundedPhrase(filled);
+  Require(spoken.size() <= kMaxPhraseLength, "a phrase beyond its bound spoken");
+  Require(filled.startsWith(spoken), "a bounded phrase that is not the phrase's start");
   const QString shown = ItemDisplayLine(row.fieldText(QStringLiteral("ident")).value_or(QString()),
                                         vyd, QString::number(count));
   Require(shown.size() >= 20, "a display line shorter than the display");

@@ -13,24 +13,30 @@
 
 namespace {
 
+// Starts `hlasatel --headless` in the folder, on the test database without a display, with
+// the ALSA configuration given.
+void StartTerminal(QProcess &program, const QTemporaryDir &home, const QString &alsaConfig) {
+  QFile ini(home.filePath("Hlasatel.ini"));
+  EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write(("[Setup]\r\nKusPol=0\r\nFormat=#ident# - - #pocet# $ks\r\n"
+             "VydFormat=jizvydano - #ident#\r\nUseDisp=0\r\nTermid=0\r\nDispCom=" +
+             home.filePath("no-display") + "\r\nDataSource=" + RequiredEnv("HLASATEL_DB_DSN") +
+             "\r\n")
+                .toLocal8Bit());
+  ini.close();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ALSA_CONFIG_PATH", alsaConfig);
+  program.setProcessEnvironment(env);
+  program.start(HLASATEL_BINARY, {"--headless", "--home", home.path()});
+  EXPECT_TRUE(program.waitForStarted(10000));
+}
+
 // One terminal: `hlasatel --headless` in its own folder, its sound played into its own FIFO.
 class Terminal {
 public:
   Terminal() {
-    QFile ini(home_.filePath("Hlasatel.ini"));
-    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[Setup]\r\nKusPol=0\r\nFormat=#ident# - - #pocet# $ks\r\n"
-               "VydFormat=jizvydano - #ident#\r\nUseDisp=0\r\nTermid=0\r\nDispCom=" +
-               home_.filePath("no-display") + "\r\nDataSource=" + RequiredEnv("HLASATEL_DB_DSN") +
-               "\r\n")
-                  .toLocal8Bit());
-    ini.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ALSA_CONFIG_PATH", sound_.alsaConfigPath());
-    program_.setProcessEnvironment(env);
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(HLASATEL_BINARY, {"--headless", "--home", home_.path()});
-    EXPECT_TRUE(program_.waitForStarted(10000));
+    StartTerminal(program_, home_, sound_.alsaConfigPath());
   }
   ~Terminal() {
     program_.terminate();
@@ -87,6 +93,32 @@ TEST(Terminals, OneChipAtTwoTerminalsAtOnceIsNewAtOneAndHandedOutAtTheOther) {
                         "where objednavka_id in (9001, 9002)"),
             "1,2");
   EXPECT_EQ(world.value("select vyd from poh where id = 9001"), "1");
+}
+
+TEST(Terminals, WithoutASoundDeviceAChipIsServedAndALSAPrintsNothing) {
+  CanteenWorld world;
+  QTemporaryDir home;
+  QFile noSound(home.filePath("no-sound.conf")); // defines no device, not even "default"
+  ASSERT_TRUE(noSound.open(QIODevice::WriteOnly));
+  noSound.close();
+  QProcess program;
+  StartTerminal(program, home, noSound.fileName());
+  program.write((CanteenWorld::chipB + "\n").toLocal8Bit());
+  program.waitForBytesWritten(1000);
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        return world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003") == "1";
+      },
+      20000));
+  QThread::msleep(500); // the phrase's clips have been tried
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(5000));
+  const QString errors = QString::fromUtf8(program.readAllStandardError());
+  EXPECT_FALSE(errors.contains("ALSA")) << errors.toStdString();
+  QFile log(home.filePath("LOGS/hlasatel.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString logged = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(logged.contains("ALSA: ")) << "kept beside the first sound failure";
 }
 
 } // namespace

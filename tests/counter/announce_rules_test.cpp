@@ -78,4 +78,57 @@ TEST(AnnounceRules, PhrasePlanWordsPausesAndVariants) {
   EXPECT_TRUE(PhrasePlan("", false).empty());
 }
 
+TEST(AnnounceRules, TemplatesBeyondTheirBoundFallBackToTheDefaults) {
+  const QString atBound = "#ident#" + QString(kMaxPhraseLength - 7, ' ');
+  const QString beyond = atBound + ' ';
+  const PhraseTemplates defaults = DefaultTemplates();
+  const struct {
+    const char *name;
+    PhraseTemplates given, expected;
+    QStringList refused;
+  } cases[] = {
+      {"all within", {true, "#ident#", "x", "y"}, {true, "#ident#", "x", "y"}, {}},
+      {"at the bound exactly",
+       {false, atBound, atBound, atBound},
+       {false, atBound, atBound, atBound},
+       {}},
+      {"Format beyond", {false, "a", beyond, "b"}, {false, "a", defaults.format, "b"}, {"Format"}},
+      {"every one beyond",
+       {true, beyond, beyond, beyond},
+       {true, defaults.kusPolF, defaults.format, defaults.vydFormat},
+       {"KusPolF", "Format", "VydFormat"}},
+  };
+  for (const auto &c : cases) {
+    QStringList refused;
+    const PhraseTemplates got = BoundedTemplates(c.given, refused);
+    EXPECT_EQ(got.kusPol, c.expected.kusPol) << c.name;
+    EXPECT_EQ(got.kusPolF, c.expected.kusPolF) << c.name;
+    EXPECT_EQ(got.format, c.expected.format) << c.name;
+    EXPECT_EQ(got.vydFormat, c.expected.vydFormat) << c.name;
+    EXPECT_EQ(refused, c.refused) << c.name;
+  }
+}
+
+TEST(AnnounceRules, PhrasesBeyondTheBoundAreCutBetweenWords) {
+  const QString word = "slovo ";
+  const QString words = word.repeated(kMaxPhraseLength / word.size() + 2); // beyond the bound
+  const QString blankless(kMaxPhraseLength + 1, 'x');
+  const struct {
+    const char *name;
+    QString phrase, expected;
+  } cases[] = {
+      {"short", "gulas - 1 kus", "gulas - 1 kus"},
+      {"at the bound", blankless.left(kMaxPhraseLength), blankless.left(kMaxPhraseLength)},
+      {"words beyond: cut at the last blank within", words,
+       words.left(words.lastIndexOf(' ', kMaxPhraseLength))},
+      {"no blank at all: cut at the bound", blankless, blankless.left(kMaxPhraseLength)},
+  };
+  for (const auto &c : cases) {
+    const QString got = BoundedPhrase(c.phrase);
+    EXPECT_EQ(got, c.expected) << c.name;
+    EXPECT_LE(got.size(), kMaxPhraseLength) << c.name;
+    EXPECT_FALSE(got.endsWith(' ')) << c.name;
+  }
+}
+
 } // namespace

@@ -88,8 +88,8 @@ public:
     log_ << (found ? "play " : "miss ") + ident;
     return found;
   }
-  bool SpeakMissing(const QString &word) override {
-    log_ << "speak " + word;
+  bool SpeakMissing(const QString &word, const QString &itemName) override {
+    log_ << "speak " + word + (itemName.isEmpty() ? QString() : " as " + itemName);
     return true;
   }
 
@@ -240,7 +240,7 @@ TEST(Announcement, RulesByTable) {
         "miss gulas_v",
         "miss gulas",
         "missing gulas (Gulas, 123)",
-        "speak gulas",
+        "speak gulas as Gulas",
         "wait 100",
         "miss 2_v",
         "miss 2",
@@ -276,14 +276,15 @@ TEST(Announcement, RulesByTable) {
        {"refuse lock 123"},
        -1,
        true},
-      {"a word without a clip is reported and the phrase goes on",
-       QList<TableRow>{Item("svickova", "Svickova", 1)},
+      {"a word without a clip is reported and the phrase goes on; the item's own word is spoken "
+       "as the item's name",
+       QList<TableRow>{Item("svickova", "Svíčková na smetaně", 1)},
        QList<TableRow>{},
        allClips,
        dark,
        {"lock 123", "open meals 123", "mark meals svickova", "miss svickova_v", "miss svickova",
-        "missing svickova (Svickova, 123)", "speak svickova", "wait 100", "play 1_v", "play kus",
-        "wait 300", "open buffet 123", "unlock"}},
+        "missing svickova (Svíčková na smetaně, 123)", "speak svickova as Svíčková na smetaně",
+        "wait 100", "play 1_v", "play kus", "wait 300", "open buffet 123", "unlock"}},
       {"an empty word is silent: no clip is looked up for it",
        QList<TableRow>{Item("", "Nic", 1)},
        QList<TableRow>{},
@@ -336,6 +337,43 @@ TEST(Announcement, SettingsAreReadOncePerCode) {
       [](const std::function<void()> &run) { run(); });
   counted.Announce("1");
   EXPECT_EQ(reads, 1);
+}
+
+TEST(Announcement, TextsBeyondTheirBoundAreReportedOnceAndTheItemIsStillServed) {
+  const QString longTemplate = "#ident# " + QString(kMaxPhraseLength, '-');
+  const QString longName = QString("gulas ").repeated(kMaxPhraseLength / 6 + 10);
+  const QString templateLog = "log Šablona Format je delší než 4000 znaků, platí výchozí";
+  const QString phraseLog =
+      "log Věta položky " + longName.left(60) + " je delší než 4000 znaků, zkrácena";
+  const struct {
+    const char *name;
+    PhraseTemplates templates;
+    TableRow item;
+    QString logged;
+    int plays; // clips played per code
+  } cases[] = {
+      {"a template beyond the bound: the default one speaks the item",
+       {false, "", longTemplate, ""},
+       Item("gulas", "Gulas", 1),
+       templateLog,
+       2}, // "gulas_v" and "kus" of the default phrase; "1" has no clip
+      {"a filled phrase beyond the bound: cut, what fits is spoken",
+       {false, "", "#nazev#", ""},
+       TableRow{{"ident", "gulas"}, {"nazev", longName}, {"pocet", "1"}, {"vyd", "0"}},
+       phraseLog,
+       int(BoundedPhrase(longName).split(' ').size())},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    World world(QList<TableRow>{c.item}, QList<TableRow>{}, {"gulas", "gulas_v", "kus"},
+                {c.templates, false});
+    world.announcement.Announce("1");
+    world.announcement.Announce("2"); // the same texts: no second report
+    EXPECT_EQ(world.log.count(c.logged), 1) << world.log.filter("log ").join('\n').toStdString();
+    EXPECT_EQ(world.log.filter(QRegularExpression("^log ")).size(), 1);
+    EXPECT_EQ(world.log.count("mark meals gulas"), 2) << "still marked at each code";
+    EXPECT_EQ(world.log.filter(QRegularExpression("^play ")).size(), 2 * c.plays);
+  }
 }
 
 TEST(Announcement, CodesArrivingWhileBusyWaitAndRunAfterInOrder) {

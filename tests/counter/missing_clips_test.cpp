@@ -111,6 +111,38 @@ TEST(MissingClips, ListsThePlainWordsThatHaveNoClip) {
   }
 }
 
+TEST(MissingClips, ClipsThatCannotBePlayedAreListedWithTheReason) {
+  const Row gulas{{"Ident", "gulas"}, {"Pocet", "2"}, {"Vyd", "0"}};
+  PhraseTemplates tooLong = kCanteen;
+  tooLong.format = QString(kMaxPhraseLength + 1, 'x'); // the default template stands in
+  const struct {
+    const char *name;
+    PhraseTemplates templates;
+    QStringList clips, unplayable, missing;
+  } cases[] = {
+      {"an unplayable clip is missing, with its reason",
+       kCanteen,
+       Without(kAllClips, {"gulas"}),
+       {"GULAS"},
+       {"gulas (nelze přehrát)"}},
+      {"a broken variant is not asked for: the plain word stands in",
+       kCanteen,
+       kAllClips,
+       {"kus_v"},
+       {}},
+      {"a template beyond its bound is read as the default",
+       tooLong,
+       Without(kAllClips, {"2"}),
+       {},
+       {"2"}},
+  };
+  for (const auto &c : cases) {
+    MissingClipsReport report(c.templates, c.clips, c.unplayable);
+    report.AddItem(gulas);
+    EXPECT_EQ(report.Missing(), c.missing) << c.name;
+  }
+}
+
 TEST(MissingClips, EachIdentifierIsLoggedOnceADay) {
   const QDateTime morning(QDate(2026, 3, 2), QTime(11, 5, 0));
   const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0, 30));
@@ -119,6 +151,7 @@ TEST(MissingClips, EachIdentifierIsLoggedOnceADay) {
     const char *ident, *item, *code;
     QDateTime now;
     const char *line; // nullptr: nothing written
+    const char *reason = "";
   } calls[] = {
       {"kusy", "Svíčková", "87654321", morning,
        "2026-03-02 11:05:00 Chybí nahrávka \"kusy\" (položka Svíčková, kód 87654321)"},
@@ -128,12 +161,17 @@ TEST(MissingClips, EachIdentifierIsLoggedOnceADay) {
        "2026-03-02 12:00:30 Chybí nahrávka \"gulas\" (položka Gulášová polévka, kód 11112222)"},
       {"kusy", "Koláč", "11112222", nextDay,
        "2026-03-03 11:00:00 Chybí nahrávka \"kusy\" (položka Koláč, kód 11112222)"},
+      {"kolac", "Koláč", "11112222", nextDay,
+       "2026-03-03 11:00:00 Chybí nahrávka \"kolac\" (položka Koláč, kód 11112222): nelze "
+       "přehrát, no MP3 audio",
+       "nelze přehrát, no MP3 audio"},
   };
   QStringList written;
   MissingClipLog log([&](const QString &line) { written << line; });
   for (const auto &c : calls) {
     written.clear();
-    log.Missing(QString::fromUtf8(c.ident), QString::fromUtf8(c.item), c.code, c.now);
+    log.Missing(QString::fromUtf8(c.ident), QString::fromUtf8(c.item), c.code, c.now,
+                QString::fromUtf8(c.reason));
     EXPECT_EQ(written, c.line ? QStringList{QString::fromUtf8(c.line)} : QStringList{})
         << c.ident << " " << c.now.toString().toStdString();
   }
