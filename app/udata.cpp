@@ -2,6 +2,7 @@
 
 #include "app/clip_decode_check.h"
 #include "app/clip_file_check.h"
+#include "app/data_source_check.h"
 #include "app/glyphs.h"
 #include "app/top_level.h"
 #include "counter/canteen_sql.h"
@@ -32,6 +33,17 @@ constexpr BoundedSetting kDbTimeoutSetting{"DbTimeout", ConnectionTimeouts{}.rea
 void WarnOfSetting(const QString &warning) { qWarning("%s", qPrintable(warning)); }
 
 static_assert(kMaxClipBytes == TMP3In::MaxSourceBytes, "the clips listed are those played");
+
+// A numeric setting out of its bounds takes its default in the item itself, so that every
+// reader and the window's field see the value in use. The file's own text is judged: reading
+// it as a number has quietly put the default in place of a text that is none.
+int BoundItem(TNastaveniX &nast, const IniFile &ini, const BoundedSetting &setting) {
+  TNastaveniItem *item = nast.ItemByValueName(QString::fromLatin1(setting.key));
+  const QString stored = ini.value(item->Section(), item->StoreName()).value_or(item->AsString());
+  const int value = BoundedValue(setting, stored, WarnOfSetting);
+  item->setValue(value);
+  return value;
+}
 
 } // namespace
 
@@ -120,7 +132,7 @@ void Tdat::CreateComponents() {
                {"CipKod", tv_Text, QString()},
                {"DispCom", tv_Text, QString()},
                {"UseDisp", tv_Checked, false},
-               {"Termid", tv_Value, 0},
+               {"Termid", tv_Value, kTermidSetting.byDefault},
                {"Filt", tv_Text, QString()},
                {"SQLF", tv_Text, QString()},
                {"ReaderDevice", tv_Text, QString()},
@@ -132,7 +144,7 @@ void Tdat::CreateComponents() {
                // Playback: clips evened out to a target loudness (LUFS), joined without gaps,
                // missing words spoken by the synthesiser.
                {"VyrovnatHlasitost", tv_Checked, false},
-               {"CilovaHlasitost", tv_Value, -18},
+               {"CilovaHlasitost", tv_Value, kTargetLoudnessSetting.byDefault},
                {"PlynuleSpojovani", tv_Checked, false},
                {"SyntezaSlov", tv_Checked, false}};
   for (const auto &entry : items) {
@@ -182,26 +194,26 @@ void Tdat::DataModuleCreate() {
 }
 
 void Tdat::nastNasAfterLoadConf() {
-  repeatWindowS_ =
-      BoundedValue(kRepeatWindowSetting,
-                   nast.ItemByValueName(QStringLiteral("RepeatWindow"))->AsString(), WarnOfSetting);
+  const IniFile ini(programFolder_ + nast.Ini.IniFile);
+  repeatWindowS_ = BoundItem(nast, ini, kRepeatWindowSetting);
+  BoundItem(nast, ini, kTermidSetting);
+  BoundItem(nast, ini, kTargetLoudnessSetting);
+  const int dbTimeoutS = BoundItem(nast, ini, kDbTimeoutSetting);
+  conn.setTimeouts({dbTimeoutS, dbTimeoutS, dbTimeoutS});
   displ.SetPort(nast.ItemByValueName(QStringLiteral("DispCom"))->AsString());
-  // A data source chosen and saved in the window is used at once; the voice table then
-  // opens on it unless it is open already.
+  // A data source chosen and saved in the window (the save action has connected to it) is
+  // used at once: the voice table is read again from it, the counts' next refresh too.
   const bool changed = ApplyDataSource();
-  if (changed && created_ && HasDataSource() && !qVoice.Active() && !Announcing())
+  if (changed && created_ && HasDataSource() && !Announcing()) {
+    qVoice.Close();
     qVoice.OpenLogged();
+  }
 }
 
 bool Tdat::ApplyDataSource() {
-  const int seconds =
-      BoundedValue(kDbTimeoutSetting, nast.ItemByValueName(QStringLiteral("DbTimeout"))->AsString(),
-                   WarnOfSetting);
-  conn.setTimeouts({seconds, seconds, seconds});
   const QString before = conn.ConnectionString();
   conn.SetConnectionString(
-      Format(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=%0:s"),
-             {nast.ItemByValueName(QStringLiteral("DataSource"))->AsString()}));
+      ProgramConnectionString(nast.ItemByValueName(QStringLiteral("DataSource"))->AsString()));
   return conn.ConnectionString() != before;
 }
 

@@ -153,8 +153,7 @@ signals:
 
 private:
   void CreateComponents();
-  // Builds the connection string from DataSource and the timeouts from DbTimeout; true when
-  // the connection string changed.
+  // Builds the connection string from DataSource; true when it changed.
   bool ApplyDataSource();
   // True when the settings file exists and none of the items has a key in its [Setup].
   bool SettingsFileLacksSetup();

@@ -1,13 +1,16 @@
 #include "app/ufmain.h"
 
+#include "app/data_source_check.h"
 #include "app/top_level.h"
 #include "app/udata.h"
 #include "controls/dataset_model.h"
+#include "counter/setting_bounds.h"
 #include "data/message_box.h"
 #include "data/text_utils.h"
 #include "filter/filter_dialog.h"
 #include "reader/input_devices.h"
 
+#include <QAbstractButton>
 #include <QDate>
 #include <QFrame>
 #include <QGroupBox>
@@ -20,6 +23,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -79,13 +83,16 @@ void TfMain::CreateActions() {
             [this, handler] { RunReported([&] { (this->*handler)(); }); });
     return action;
   };
-  actPlay = make(2, QString(), &TfMain::actPlayExecute);
-  actRec = make(0, QString(), &TfMain::actRecExecute);
-  actStop = make(1, QString(), &TfMain::actStopExecute);
-  actSave = make(3, QString(), &TfMain::actSaveExecute);
+  // The buttons show only their glyphs: the hint says what each does.
+  actPlay = make(2, QStringLiteral("Ohlásit kód z pole Test"), &TfMain::actPlayExecute);
+  actRec = make(0, QStringLiteral("Nahrávat z mikrofonu do souboru"), &TfMain::actRecExecute);
+  actStop = make(1, QStringLiteral("Zastavit nahrávání"), &TfMain::actStopExecute);
+  actSave = make(3, QStringLiteral("Uložit soubor jako nahrávku vybraného slova"),
+                 &TfMain::actSaveExecute);
   actSaveIni = make(4, QStringLiteral("Uložit nastavení"), &TfMain::actSaveIniExecute);
-  actTestDispl = make(5, QString(), &TfMain::actTestDisplExecute);
-  actFilter = make(6, QString(), &TfMain::actFilterExecute);
+  actTestDispl =
+      make(5, QStringLiteral("Zkouška displeje: datum a čas"), &TfMain::actTestDisplExecute);
+  actFilter = make(6, QStringLiteral("Filtr počtů na displeji"), &TfMain::actFilterExecute);
   actMissing = new QAction(QStringLiteral("Obnovit"), this);
   actMissing->setToolTip(QStringLiteral("Znovu zjistit, které nahrávky chybějí"));
   connect(actMissing, &QAction::triggered, this,
@@ -117,6 +124,10 @@ void TfMain::CreateControls() {
   dbgObj->setReadOnly(true);
   dbgObj->setSelectionBehavior(QAbstractItemView::SelectRows);
   dbgObj->setEnabled(false);
+  // The grids' corner buttons, too, show no text.
+  for (TDBGridX *grid : {dbgVoice, dbgObj})
+    if (auto *corner = grid->findChild<QAbstractButton *>())
+      corner->setToolTip(QStringLiteral("Vybrat všechny řádky"));
 
   epRight = new QFrame(this);
   epRight->setGeometry(244, 0, 601 - 244, 573);
@@ -216,7 +227,7 @@ void TfMain::CreateControls() {
   seCilova = new TSpinEditX(gbZvuk);
   seCilova->setToolTip(QStringLiteral("Cílová hlasitost"));
   seCilova->setSuffix(QStringLiteral(" LUFS"));
-  seCilova->setRange(-40, -6);
+  seCilova->setRange(kTargetLoudnessSetting.min, kTargetLoudnessSetting.max);
   seCilova->setGeometry(150, 14, 80, 20);
   chbPlynule = new TCheckBoxX(gbZvuk);
   chbPlynule->setText(QStringLiteral("Plynulé spojování"));
@@ -271,17 +282,33 @@ void TfMain::FormShow() {
 void TfMain::chbKusPolClick() { eKusPol->setEnabled(chbKusPol->isChecked()); }
 
 void TfMain::actSaveIniExecute() {
-  const auto dataSource = [this] {
-    return dat.nast.ItemByValueName(QStringLiteral("DataSource"))->AsString();
-  };
-  const QString connectedTo = dataSource();
+  // A click queued before the button went grey: the connection stays as the announcement
+  // found it.
+  if (dat.Announcing())
+    return;
+  TNastaveniItem *dataSource = dat.nast.ItemByValueName(QStringLiteral("DataSource"));
+  const QString inUse = dataSource->AsString();
   dat.nast.GetVCL();
+  const QString chosen = dataSource->AsString();
+  // A new data source is taken only once a connection to it has succeeded; otherwise the
+  // one in use stays, in the file and in the window too.
+  const QString failure =
+      chosen == inUse ? QString() : DataSourceFailure(chosen, dat.conn.timeouts());
+  if (!failure.isEmpty()) {
+    dataSource->setAsString(inUse);
+    cbDataSource->setEditText(inUse);
+  }
   dat.nast.SaveConf();
-  dat.nast.LoadConf();
-  // The connection is built once, at start-up.
-  if (dataSource() != connectedTo)
-    ShowMsg(QStringLiteral("Změna zdroje dat ODBC se projeví až po novém spuštění programu."),
-            mkInformation);
+  dat.nast.LoadConf(); // switches the connection to a changed data source
+  if (chosen == inUse)
+    return;
+  if (!failure.isEmpty()) {
+    ShowMsg(kDataSourceKeptMessage.arg(chosen, inUse, failure), mkError);
+    return;
+  }
+  ShowMsg(kDataSourceSwitchedMessage.arg(chosen), mkInformation);
+  if (dat.qVoice.Active())
+    actMissingExecute();
 }
 
 void TfMain::actTestDisplExecute() {
@@ -308,14 +335,29 @@ void TfMain::klavPrecteno(const QString &code) {
 }
 
 void TfMain::actFilterExecute() {
-  TfFiltr d(this);
-  d.Fil->FillLists();
-  d.Fil->SetSelectionString(dat.nast.ItemByValueName(QStringLiteral("Filt"))->AsString());
-  // However the dialog was closed, its choice applies. The settings file gets it when the
+  // A click queued before the button went grey: the lists would be read between clips.
+  if (dat.Announcing())
+    return;
+  if (filterDialog_) {
+    filterDialog_->raise();
+    filterDialog_->activateWindow();
+    return;
+  }
+  auto dialog = std::make_unique<TfFiltr>(this);
+  dialog->Fil->FillLists();
+  dialog->Fil->SetSelectionString(dat.nast.ItemByValueName(QStringLiteral("Filt"))->AsString());
+  filterDialog_ = dialog.release();
+  // However the dialog is closed, its choice applies. The settings file gets it when the
   // operator saves the settings.
-  d.exec();
-  dat.nast.ItemByValueName(QStringLiteral("Filt"))->setAsString(d.Fil->GetSelectionString());
-  dat.nast.ItemByValueName(QStringLiteral("SQLF"))->setAsString(CountsCondition(*d.Fil));
+  connect(filterDialog_, &QDialog::finished, this, [this, dialog = filterDialog_.data()] {
+    dat.nast.ItemByValueName(QStringLiteral("Filt"))
+        ->setAsString(dialog->Fil->GetSelectionString());
+    dat.nast.ItemByValueName(QStringLiteral("SQLF"))->setAsString(CountsCondition(*dialog->Fil));
+    filterDialog_ = nullptr;
+    dialog->deleteLater();
+  });
+  // Returns at once: the window waits for the dialog, the reader and the announcement do not.
+  filterDialog_->open();
 }
 
 void TfMain::dbgVoiceDblClick() { dat.PlayCurrentClip(); }
@@ -346,6 +388,9 @@ void TfMain::datAnnouncingChanged(bool announcing) {
   // from the grid meanwhile would act on whichever clip it played last.
   actRec->setEnabled(!announcing);
   actSave->setEnabled(!announcing);
+  // Neither the filter's lists nor a switch of the data source between two clips.
+  actFilter->setEnabled(!announcing);
+  actSaveIni->setEnabled(!announcing);
   dbgVoice->setEnabled(!announcing);
   if (announcing) {
     operatorVoiceRow_ = dat.qVoice.RecNo();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QPointer>
 #include <QWidget>
 
 #include "controls/check_box_x.h"
@@ -21,6 +22,7 @@ class QToolButton;
 class QTimer;
 class DataSetModel;
 class Tdat;
+class TfFiltr;
 
 // The main window: the voice library on the left, the settings, the display and the
 // recording on the right; the chip reader and the tray icon. It wires the controls to the
@@ -110,6 +112,7 @@ private:
   QToolButton *ActionButton(QWidget *parent, QAction *action, int x, int y);
 
   Tdat &dat;
-  int operatorVoiceRow_ = -1; // the voice grid's row when the running announcement began
+  int operatorVoiceRow_ = -1;      // the voice grid's row when the running announcement began
+  QPointer<TfFiltr> filterDialog_; // while the filter dialog is open
   QTimer *timLevel;
 };

@@ -80,6 +80,7 @@ TStrs CanteenCommandTexts() {
                       "platnostdo is NULL or platnostdo = '00-00-00')",
                       "and datum = curdate()",
                       "and tobj.platne >= 0",
+                      "and tobj.kusu > 0",
                       "and not tsn.snd_id is null",
                       "",
                       "order by poradichodu"},

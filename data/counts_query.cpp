@@ -30,6 +30,7 @@ QStringList CountsQueryFormat() {
           "and (((tobj.datum <=ts.platnostdo) or (ts.platnostdo is null) or (ts.platnostdo = "
           "'0000-00-00')) and (tobj.datum >=ts.platnostod))",
           "and tobj.platne >= 0",
+          "and tobj.kusu > 0",
           "and terminal_id = %0:d",
           "",
           "%1:s",

@@ -11,8 +11,9 @@
 #include <QDialog>
 
 // The dialog "Filtr" of the counts: one filter filling the window, showing the kinds the
-// counts condition uses. The caller fills the lists, restores the stored choice, shows it
-// modally and then reads the condition and the selection string, however it was closed.
+// counts condition uses. The caller fills the lists, restores the stored choice, opens it
+// without waiting for it (an announcement must not wait behind it) and reads the condition
+// and the selection string when it is finished, however it was closed.
 class TfFiltr : public QDialog {
   Q_OBJECT
 public:

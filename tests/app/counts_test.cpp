@@ -281,16 +281,11 @@ TEST_F(CountsTest, EmptyDataSourceServesNothingUntilOneIsSaved) {
 // Runs the filter action; what the operator does runs once the dialog is up, then closes it
 // with Cancel or OK.
 void RunFilterDialog(TfMain &window, const std::function<void(TfFiltr &)> &operate, bool ok) {
-  bool shown = false;
-  QTimer::singleShot(0, &window, [&] {
-    auto *dialog = qobject_cast<TfFiltr *>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    shown = true;
-    operate(*dialog);
-    ok ? dialog->accept() : dialog->reject();
-  });
-  window.actFilter->trigger();
-  EXPECT_TRUE(shown);
+  window.actFilter->trigger(); // returns with the dialog open
+  auto *dialog = qobject_cast<TfFiltr *>(QApplication::activeModalWidget());
+  ASSERT_NE(dialog, nullptr);
+  operate(*dialog);
+  ok ? dialog->accept() : dialog->reject();
 }
 
 void Tick(TfFiltr &d, TFilterField kind, const QStringList &ids) {

@@ -226,19 +226,6 @@ TEST_F(VoiceLibraryTest, TestActionWithoutACodeRunsNoQuery) {
             "0");
 }
 
-TEST_F(VoiceLibraryTest, ChangedDataSourceIsSaidToNeedARestart) {
-  Tdat dat;
-  TfMain window(dat);
-  window.show();
-  window.actSaveIniExecute();
-  EXPECT_TRUE(boxes.boxes.empty()) << "unchanged: nothing to say";
-  window.cbDataSource->setEditText("jina_databaze");
-  window.actSaveIniExecute();
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].kind, mkInformation);
-  EXPECT_EQ(boxes.boxes[0].text, "Změna zdroje dat ODBC se projeví až po novém spuštění programu.");
-}
-
 TEST_F(VoiceLibraryTest, WindowListsTheClipsThatTodaysItemsLack) {
   world.exec("update tsnd set snd = '' where Ident = 'svickova'"); // an empty clip is none
   world.exec("update tsnd set snd = null where Ident = 'kus'");

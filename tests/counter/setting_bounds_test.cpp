@@ -25,6 +25,18 @@ TEST(SettingBounds, ValuesOutOfBoundsTakeTheDefaultWithAWarningNamingTheKey) {
       {timeout, "0", 15, true},
       {timeout, "-5", 15, true},
       {timeout, "1", 1, false},
+      {kTermidSetting, "0", 0, false},
+      {kTermidSetting, "2147483647", 2147483647, false},
+      {kTermidSetting, "-1", 0, true},
+      {kTermidSetting, "2147483648", 0, true},
+      {kTermidSetting, "pět", 0, true},
+      {kTargetLoudnessSetting, "-23", -23, false},
+      {kTargetLoudnessSetting, "", -18, false},
+      {kTargetLoudnessSetting, "-40", -40, false},
+      {kTargetLoudnessSetting, "-6", -6, false},
+      {kTargetLoudnessSetting, "-41", -18, true},
+      {kTargetLoudnessSetting, "0", -18, true},
+      {kTargetLoudnessSetting, "18", -18, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.stored);

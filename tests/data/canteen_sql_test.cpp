@@ -170,6 +170,26 @@ TEST_F(CanteenSqlTest, CountsQueryGivesTheTerminalsCourses) {
   EXPECT_EQ(rows(qPocty, {"CisloChodu", "pocet"}), QStringList({"1|1", "2|2"}));
 }
 
+// Orders of no piece, or of fewer, are left out like cancelled ones: never announced, never
+// marked, never counted.
+TEST_F(CanteenSqlTest, OrdersOfNoPieceAreLeftOut) {
+  // The chip 0A1B2C3D's diner; course 1 shows what remains, course 2 what was handed out.
+  connection->execute(QStringLiteral(
+      "INSERT INTO tobjednavky (objednavka_id, datum, stravnik_id, chod_id, vydejna_id, kusu, "
+      "VydanoKusu, platne) VALUES (20, CURDATE(), 1, 1, 1, -2, 0, 1), "
+      "(21, CURDATE(), 1, 2, 1, 0, 1, 1), (22, CURDATE(), 1, 2, 1, -1, 1, 1)"));
+  qWorkx.OpenNamedWithParams(scGetObjednavky, {QStringLiteral("0A1B2C3D")});
+  ASSERT_TRUE(qWorkx.Active()) << qWorkx.ErrMsg().toStdString();
+  EXPECT_EQ(rows(qWorkx, {"Objednavka_id"}), QStringList({"1", "2"}));
+
+  TADOQueryObedo qPocty(QStringLiteral("qPocty"));
+  qPocty.SetSQLFormat(CountsQueryFormat());
+  qPocty.OpenFormatted({5, QString()});
+  ASSERT_TRUE(qPocty.Active()) << qPocty.ErrMsg().toStdString();
+  EXPECT_EQ(rows(qPocty, {"CisloChodu", "pocet"}), QStringList({"1|1", "2|0"}));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(CanteenSqlTest, AnyChipCodeFindsExactlyItsOwnRows) {
   const int chips = scalar(QStringLiteral("select count(*) from tcipy")).toInt();
   const QString codes[] = {

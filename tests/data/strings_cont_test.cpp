@@ -13,9 +13,10 @@ TEST(CanteenCommands, AreTheStoredTextsByteForByte) {
                                 "'00-00-00')\r\nand tuc.datum = curdate()\r\n"));
   EXPECT_TRUE(texts[1].startsWith("#Get Objednavky\r\n\r\nselect\r\nobjednavka_id,\r\n"));
   EXPECT_TRUE(texts[1].endsWith("and not tsn.snd_id is null\r\n\r\norder by poradichodu\r\n"));
-  // Cancelled orders (platne below 0) are left out, as the counts leave them out.
-  EXPECT_TRUE(texts[1].contains(
-      "and datum = curdate()\r\nand tobj.platne >= 0\r\nand not tsn.snd_id is null\r\n"));
+  // Cancelled orders (platne below 0) and orders of no piece are left out, as the counts
+  // leave them out.
+  EXPECT_TRUE(texts[1].contains("and datum = curdate()\r\nand tobj.platne >= 0\r\nand tobj.kusu > "
+                                "0\r\nand not tsn.snd_id is null\r\n"));
   EXPECT_EQ(texts[2], "#Vydat Obj\r\n\r\nUPDATE tobjednavky SET\r\n\r\nVydanoKusu = Kusu,\r\n"
                       "VydejPosledniDatum = CurDate(),\r\nVydejPosledniCas = CurTime(),\r\n"
                       "VydanoZdroj = 10\r\n\r\nWHERE objednavka_id = ?\r\n"
@@ -25,7 +26,7 @@ TEST(CanteenCommands, AreTheStoredTextsByteForByte) {
   EXPECT_TRUE(texts[4].isEmpty());
   // Line counts catch a lost or doubled blank line anywhere in the long queries.
   EXPECT_EQ(texts[0].count("\r\n"), 34);
-  EXPECT_EQ(texts[1].count("\r\n"), 32);
+  EXPECT_EQ(texts[1].count("\r\n"), 33);
 }
 
 TEST(CanteenCommands, IndexBeyondTheLastItemFails) {
