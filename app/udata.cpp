@@ -2,6 +2,7 @@
 
 #include "app/clip_file_check.h"
 #include "app/glyphs.h"
+#include "app/program_connection.h"
 #include "app/top_level.h"
 #include "counter/canteen_sql.h"
 #include "counter/missing_clips.h"
@@ -193,8 +194,7 @@ bool Tdat::ApplyDataSource() {
   conn.setTimeouts({seconds, seconds, seconds});
   const QString before = conn.ConnectionString();
   conn.SetConnectionString(
-      Format(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=%0:s"),
-             {nast.ItemByValueName(QStringLiteral("DataSource"))->AsString()}));
+      ProgramConnectionString(nast.ItemByValueName(QStringLiteral("DataSource"))->AsString()));
   return conn.ConnectionString() != before;
 }
 
