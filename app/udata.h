@@ -172,6 +172,7 @@ private:
   SpokenWords spokenWords_;
   bool created_ = false; // DataModuleCreate has run
   FailureRun voiceTableFailures_;
+  bool voiceTableTried_ = false; // by the running announcement, when it was closed
   FailureRun soundFailures_;
 
   // The announcement and its ports over the components above.
