@@ -335,6 +335,8 @@ void TfMain::actRecExecute() {
 
 void TfMain::actStopExecute() { dat.StopRecording(); }
 
+bool TfMain::MeterUpdating() const { return timLevel->isActive(); }
+
 void TfMain::actSaveExecute() {
   dat.StoreClipFromFile(cbFileName->currentText());
   actMissingExecute();
