@@ -33,8 +33,11 @@ void Tdat::ClipMissing(const QString &ident, const QString &item, const QString 
 void Tdat::AnnouncingChanged(bool announcing) {
   // The counts stay off while codes are announced and come back at the next idle moment.
   counts_.AnnouncingChanged(announcing);
-  if (announcing && !qVoice.Active())
-    OpenVoiceTable();
+  // A voice table closed by a failure opens again at the first clip, after the code's lock
+  // has been had: a server that does not answer then keeps the chip waiting one timeout, not
+  // one for the voice table and another for the lock.
+  if (announcing)
+    voiceTableTried_ = false;
   emit announcingChanged(announcing);
 }
 
@@ -51,6 +54,10 @@ static bool HasClip(const TADOQueryX &query, const QString &blobField) {
 }
 
 bool Tdat::PlayAnnouncedClip(const QString &ident) {
+  if (!qVoice.Active() && !voiceTableTried_) {
+    voiceTableTried_ = true;
+    OpenVoiceTable();
+  }
   // Only a clip that exists tries the device, so a missing "_v" variant does not count as the
   // device working again.
   if (!qVoice.Active() ||

@@ -1,3 +1,4 @@
+#include "app/database_check.h"
 #include "app/first_run.h"
 #include "app/headless.h"
 #include "app/qt_message_boxes.h"
@@ -24,6 +25,7 @@ namespace {
 
 struct Options {
   bool headless = false;
+  bool checkDatabase = false;
   QString home;
 };
 
@@ -59,7 +61,13 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
                      "vendor:product, where plugged in, whether this user may read them, and "
                      "their /dev/input/by-id links) and exit. ReaderDevice in Hlasatel.ini takes "
                      "a path, a link, a name or vendor:product of this list."));
-  parser.addOptions({help, version, home, headless, listInputs});
+  const QCommandLineOption checkDatabase(
+      QStringLiteral("check-database"),
+      QStringLiteral("Report the indexes the program's queries would use and the database of "
+                     "DataSource lacks, with the SQL that adds each, and exit: 0 when none is "
+                     "missing, 1 when one is, 2 when the database cannot be reached. Never "
+                     "changes the database."));
+  parser.addOptions({help, version, home, headless, listInputs, checkDatabase});
   if (!parser.parse(args)) {
     std::fprintf(stderr, "hlasatel: %s\n", qPrintable(parser.errorText()));
     return 2;
@@ -88,6 +96,7 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
     return 2;
   }
   options.headless = parser.isSet(headless);
+  options.checkDatabase = parser.isSet(checkDatabase);
   options.home = parser.value(home);
   return std::nullopt;
 }
@@ -136,6 +145,12 @@ int main(int argc, char **argv) {
   Options options;
   if (auto exitCode = ParseOptions(argc, argv, options))
     return *exitCode;
+  if (options.checkDatabase) {
+    QCoreApplication app(argc, argv);
+    if (!options.home.isEmpty())
+      SetProgramFolder(options.home);
+    return CheckDatabase(AppPath() + QStringLiteral("Hlasatel.ini"), stdout, stderr);
+  }
   if (options.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!options.headless && !HasDisplay()) {

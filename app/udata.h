@@ -192,6 +192,7 @@ private:
   SpokenWords spokenWords_;
   bool created_ = false; // DataModuleCreate has run
   FailureRun voiceTableFailures_;
+  bool voiceTableTried_ = false; // by the running announcement, when it was closed
   FailureRun soundFailures_;
   // Why the clips tried last could not be played, by lower-case identifier, until the word
   // is reported missing.

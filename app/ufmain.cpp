@@ -200,11 +200,11 @@ void TfMain::CreateControls() {
   mLevel->setGeometry(10, 70, w - 20, 8);
   lSkipping = new QLabel(gbZaznam);
   lSkipping->setGeometry(10, 78, w - 20, 16);
-  // Ten and more updates a second, from what the recording stage last measured.
+  // Ten and more updates a second, from what the recording stage last measured; only while
+  // recording, so that an idle window sleeps.
   timLevel = new QTimer(this);
   timLevel->setInterval(50);
   connect(timLevel, &QTimer::timeout, this, &TfMain::ShowInputLevel);
-  timLevel->start();
 
   // The reader kept for Hlasatel alone; empty reads every keyboard. Applies at the next start,
   // like the data source.
@@ -369,9 +369,15 @@ void TfMain::actPlayExecute() {
   dat.Announce(eKodCipu->text());
 }
 
-void TfMain::actRecExecute() { dat.StartRecording(cbFileName->currentText()); }
+void TfMain::actRecExecute() {
+  dat.StartRecording(cbFileName->currentText());
+  if (dat.MP3Out1.Running())
+    timLevel->start();
+}
 
 void TfMain::actStopExecute() { dat.StopRecording(); }
+
+bool TfMain::MeterUpdating() const { return timLevel->isActive(); }
 
 void TfMain::actSaveExecute() {
   dat.StoreClipFromFile(cbFileName->currentText());
@@ -413,6 +419,7 @@ void TfMain::ShowInputLevel() {
   if (!dat.MP3Out1.Running()) {
     mLevel->SetLevels(TLevelMeter::FloorDb, TLevelMeter::FloorDb);
     lSkipping->clear();
+    timLevel->stop(); // the recording has ended
     return;
   }
   mLevel->SetLevels(stage.PeakDb(), stage.RmsDb());

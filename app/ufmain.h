@@ -102,6 +102,9 @@ public:
   // What the recording half says while the silence is being skipped.
   static inline const QString SkippingText = QStringLiteral("ticho – přeskakuji");
 
+  // The level meter is being updated (only while recording).
+  bool MeterUpdating() const;
+
 protected:
   void showEvent(QShowEvent *event) override;
 

@@ -2,6 +2,7 @@
 // display on a pseudo-terminal, the refresh rules on a manual clock.
 #include "app/udata.h"
 #include "app/ufmain.h"
+#include "data/odbc_connection.h"
 #include "data_module_fixture.h"
 #include "filter/filter_dialog.h"
 
@@ -13,6 +14,27 @@
 #include <functional>
 
 namespace {
+
+// The counts arrive from their own thread through the event loop: these run a refresh's
+// event and wait until its counts have arrived.
+void AwaitCounts(Tdat &dat) {
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !dat.counts().Running(); }, 60000))
+      << "the counts never arrived";
+}
+// True when the refresh started and showed its counts.
+bool Refreshed(Tdat &dat) {
+  const bool started = dat.counts().Refresh();
+  AwaitCounts(dat);
+  return started && dat.counts().LastSucceeded();
+}
+void TimerTick(Tdat &dat) {
+  dat.counts().Tick();
+  AwaitCounts(dat);
+}
+void IdleMoment(Tdat &dat) {
+  dat.counts().Idle();
+  AwaitCounts(dat);
+}
 
 class CountsTest : public DataModuleTest {
 protected:
@@ -56,14 +78,14 @@ TEST_F(CountsTest, CoursesOfTheTerminalAlternateBetweenTheRows) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.condition);
     setCondition(dat, c.condition);
-    EXPECT_TRUE(dat.counts().Refresh());
+    EXPECT_TRUE(Refreshed(dat));
     EXPECT_EQ(display.readQuiet(), c.shown);
   }
   // A count wider than four digits is shown whole; handing out raises the others' counts.
   setCondition(dat, "");
   world.exec("update tobjednavky set kusu = 12343 where objednavka_id = 9010");
   world.exec("update tobjednavky set VydanoKusu = 1 where objednavka_id = 9002");
-  dat.counts().Refresh();
+  Refreshed(dat);
   EXPECT_EQ(display.readQuiet(), counts("1:12345 3:0007 ", "2:0001 "));
   EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -74,33 +96,33 @@ TEST_F(CountsTest, IdleRefreshesOnceAfterQuietTimeTimerEveryTick) {
   const QByteArray shown = counts("1:0012 3:0007 ", "2:0000 ");
 
   clock.now = 1000 + 5500;
-  dat.counts().Idle();
+  IdleMoment(dat);
   EXPECT_EQ(display.readQuiet(), QByteArray()); // the greeting stays
   clock.advance(1);
-  dat.counts().Idle();
+  IdleMoment(dat);
   EXPECT_EQ(display.readQuiet(), kClear + shown);
   clock.advance(60000);
-  dat.counts().Idle();
+  IdleMoment(dat);
   EXPECT_EQ(display.readQuiet(), QByteArray());
 
   // The timer refreshes without clearing first and leaves the idle time alone; not while
   // an announcement runs.
-  dat.counts().Tick();
+  TimerTick(dat);
   EXPECT_EQ(display.readQuiet(), shown);
   dat.counts().AnnouncingChanged(true);
-  dat.counts().Tick();
+  TimerTick(dat);
   EXPECT_EQ(display.readQuiet(), QByteArray());
 
   // Without a terminal number the idle refresh only clears and the timer does nothing.
   dat.nast.ItemByValueName("Termid")->setAsInteger(0);
   dat.counts().AnnouncingChanged(false);
-  dat.counts().Tick();
+  TimerTick(dat);
   EXPECT_EQ(display.readQuiet(), QByteArray());
   clock.advance(6000);
-  dat.counts().Idle();
+  IdleMoment(dat);
   EXPECT_EQ(display.readQuiet(), kClear);
   clock.advance(6000);
-  dat.counts().Idle(); // done: the next idle moment leaves the display alone
+  IdleMoment(dat); // done: the next idle moment leaves the display alone
   EXPECT_EQ(display.readQuiet(), QByteArray());
   EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -130,7 +152,7 @@ TEST_F(CountsTest, FailingQueryIsShownOnceLoggedEachTimeAndRecovers) {
   under.whileShown = [&] { dat.counts().Tick(); };
   setCondition(dat, "AND no_such_column = 1 ");
 
-  dat.counts().Tick();
+  TimerTick(dat);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].kind, mkError);
   EXPECT_TRUE(boxes.boxes[0].text.contains("no_such_column")) << boxes.boxes[0].text.toStdString();
@@ -141,9 +163,9 @@ TEST_F(CountsTest, FailingQueryIsShownOnceLoggedEachTimeAndRecovers) {
   EXPECT_GT(perFailure, 0);
 
   // Further failures are only counted; the idle refresh stays due.
-  dat.counts().Tick();
+  TimerTick(dat);
   clock.advance(6000);
-  dat.counts().Idle();
+  IdleMoment(dat);
   EXPECT_EQ(boxes.boxes.size(), 1u);
   log.seek(0);
   EXPECT_EQ(log.readAll().count("no_such_column"), perFailure);
@@ -153,13 +175,48 @@ TEST_F(CountsTest, FailingQueryIsShownOnceLoggedEachTimeAndRecovers) {
   // again.
   setCondition(dat, "");
   clock.advance(6000);
-  dat.counts().Idle();
+  IdleMoment(dat);
   EXPECT_EQ(display.readQuiet(), kClear + counts("1:0012 3:0007 ", "2:0000 "));
   log.seek(0);
   EXPECT_TRUE(log.readAll().contains("\r\n#REPEATED : 2 more times, the last at "));
   setCondition(dat, "AND no_such_column = 1 ");
-  dat.counts().Tick();
+  TimerTick(dat);
   EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
+// The counts query waits for a lock this session holds while a chip is read: the chip is
+// announced and marked without waiting for the counts, and the counts, arriving after the
+// announcement has begun, leave its lines on the display.
+TEST_F(CountsTest, ChipReadWhileTheCountsQueryRunsIsAnnouncedWithoutWaitingForIt) {
+  OdbcConnection holder(QStringLiteral("DSN=") + RequiredEnv("HLASATEL_DB_DSN"));
+  holder.query(QStringLiteral("select get_lock('hlasatel_counts_held', 10)"));
+  writeIni({{"DataSource", RequiredEnv("HLASATEL_DB_DSN")},
+            {"DispCom", RequiredEnv("HLASATEL_PTY_A")},
+            {"UseDisp", "1"},
+            {"Termid", "9"},
+            {"SQLF", "AND get_lock('hlasatel_counts_held', 4) >= 0 "}});
+  Tdat dat;
+  display.readQuiet();
+
+  dat.counts().Tick();
+  ASSERT_TRUE(dat.counts().Running());
+  // The query has reached the server and waits there.
+  ASSERT_TRUE(ProcessEventsUntil([&] {
+    return world.value(
+               "select count(*) from information_schema.processlist where state like "
+               "'%lock%' and info like '%hlasatel_counts_held%' and id <> connection_id()") == "1";
+  }));
+  dat.Announce(CanteenWorld::chipB);
+  EXPECT_TRUE(dat.counts().Running()) << "the announcement waited for the counts";
+  EXPECT_EQ(world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003"), "1");
+  const QByteArray announced = display.readQuiet();
+  EXPECT_TRUE(announced.contains("Gulasova polevka")) << announced.toStdString();
+
+  holder.query(QStringLiteral("select release_lock('hlasatel_counts_held')"));
+  AwaitCounts(dat);
+  EXPECT_TRUE(dat.counts().LastSucceeded());
+  EXPECT_EQ(display.readQuiet(), QByteArray());
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 // Bytes in the program's log folder.
@@ -175,7 +232,7 @@ TEST_F(CountsTest, MinuteWithoutTheServerGivesOneReportLittleLogAndTheCountsBack
   Tdat dat;
   display.readQuiet();
   const QByteArray shown = counts("1:0012 3:0007 ", "2:0000 ");
-  ASSERT_TRUE(dat.counts().Refresh());
+  ASSERT_TRUE(Refreshed(dat));
   display.readQuiet();
   const QString logs = home.filePath("LOGS");
   const qint64 logBefore = LogBytes(logs);
@@ -185,9 +242,9 @@ TEST_F(CountsTest, MinuteWithoutTheServerGivesOneReportLittleLogAndTheCountsBack
   for (int second = 1; second <= 60; ++second) {
     clock.advance(1000);
     if (second % 10 == 0)
-      dat.counts().Tick();
+      TimerTick(dat);
     dat.counts().AnnouncingChanged(false); // a diner served meanwhile
-    dat.counts().Idle();
+    IdleMoment(dat);
   }
   EXPECT_EQ(boxes.boxes.size(), 1u) << "one report for the whole outage";
   const qint64 growth = LogBytes(logs) - logBefore;
@@ -196,7 +253,7 @@ TEST_F(CountsTest, MinuteWithoutTheServerGivesOneReportLittleLogAndTheCountsBack
 
   ASSERT_TRUE(DbService("revive"));
   clock.advance(10000);
-  dat.counts().Tick();
+  TimerTick(dat);
   EXPECT_TRUE(display.readQuiet().endsWith(shown)) << "back at the next tick";
   EXPECT_EQ(boxes.boxes.size(), 1u);
   QFile log(home.filePath("LOGS/qPocty.log"));
@@ -220,7 +277,7 @@ TEST_F(CountsTest, ServerThatNeverAnswersIsAskedLessAndLessOften) {
     clock.advance(10000);
     QElapsedTimer took;
     took.start();
-    dat.counts().Tick();
+    TimerTick(dat);
     if (took.elapsed() >= 500)
       tried.push_back(tick);
     EXPECT_LT(took.elapsed(), 10000) << "each try ends within the timeout";
@@ -235,7 +292,7 @@ TEST_F(CountsTest, ServerThatNeverAnswersIsAskedLessAndLessOften) {
   QByteArray received;
   for (int tick = 0; tick < 6 && !received.endsWith(shown); ++tick) {
     clock.advance(10000);
-    dat.counts().Tick();
+    TimerTick(dat);
     received += display.readQuiet();
   }
   EXPECT_TRUE(received.endsWith(shown));
@@ -261,7 +318,7 @@ TEST_F(CountsTest, EmptyDataSourceServesNothingUntilOneIsSaved) {
   EXPECT_EQ(boxes.boxes[0].text, kNoDataSourceMessage);
   EXPECT_EQ(boxes.boxes[0].kind, mkWarning);
   EXPECT_FALSE(dat.qVoice.Active());
-  EXPECT_FALSE(dat.counts().Refresh());
+  EXPECT_FALSE(Refreshed(dat));
   EXPECT_FALSE(dat.conn.Connected()) << "no empty DSN= for unixODBC to resolve";
   const QString handedOut = world.value("select sum(VydanoKusu) from tobjednavky");
   dat.Announce(CanteenWorld::chipA);
@@ -274,7 +331,7 @@ TEST_F(CountsTest, EmptyDataSourceServesNothingUntilOneIsSaved) {
   dat.nast.SaveConf();
   dat.nast.LoadConf();
   EXPECT_TRUE(dat.qVoice.Active()) << dat.qVoice.ErrMsg().toStdString();
-  EXPECT_TRUE(dat.counts().Refresh());
+  EXPECT_TRUE(Refreshed(dat));
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -315,7 +372,7 @@ TEST_F(CountsTest, FilterDialogChoiceGoesIntoTheSettingsEvenWhenCancelled) {
   const QString chosen = setting("Filt");
   EXPECT_TRUE(chosen.contains("9001,9003")) << chosen.toStdString();
   display.readQuiet();
-  dat.counts().Refresh();
+  Refreshed(dat);
   EXPECT_EQ(display.readQuiet(), counts("1:0012 ", "3:0007 "));
 
   // The stored choice comes back in the dialog; adding a diner category joins the condition.

@@ -7,6 +7,8 @@
 #include "sound_capture.h"
 #include "x11_typist.h"
 
+#include "data/index_check.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -210,6 +212,50 @@ TEST(CommandLine, HelpVersionAndMistakes) {
     EXPECT_TRUE((program.readAllStandardOutput() + program.readAllStandardError()).contains(c.text))
         << c.args.join(' ').toStdString();
   }
+}
+
+// The database check with the real program on the test database: its report is what the
+// check finds, its exit code says whether an index is missing or the database is away, and
+// the database keeps the indexes it had.
+TEST(CommandLine, CheckDatabaseReportsTheMissingIndexesAndChangesNothing) {
+  const QString dsn = RequiredEnv("HLASATEL_DB_DSN");
+  CanteenWorld world;
+  const auto indexCount = [&] {
+    return world.value("select count(*) from information_schema.statistics where "
+                       "table_schema = database()");
+  };
+  OdbcConnection connection(QStringLiteral("DSN=") + dsn);
+  const IndexReport expected = CheckDatabaseIndexes(connection);
+  const QString before = indexCount();
+  const struct {
+    QString dataSource;
+    int exitCode;
+    QString out;
+  } cases[] = {
+      {dsn, expected.missing.empty() ? 0 : 1, expected.text},
+      {"no_such_data_source", 2, ""},
+      {"", 2, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.dataSource.toStdString());
+    QTemporaryDir home;
+    QFile ini(home.filePath("Hlasatel.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Setup]\r\nDataSource=" + c.dataSource + "\r\n").toUtf8());
+    ini.close();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY"); // a check needs no display
+    program.setProcessEnvironment(env);
+    program.start(HLASATEL_BINARY, {"--check-database", "--home", home.path()});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), c.exitCode);
+    EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()), c.out);
+    if (c.exitCode == 2) {
+      EXPECT_FALSE(program.readAllStandardError().isEmpty());
+    }
+  }
+  EXPECT_EQ(indexCount(), before);
 }
 
 } // namespace

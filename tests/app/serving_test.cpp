@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -113,6 +114,36 @@ TEST_F(ServingTest, ServerKilledDuringAnnouncementSpeaksNothingUnmarked) {
             QStringList({"jizvydano", "gulas", "svickova", "2_v", "kusy", "kolac", "3", "kusy"}));
   EXPECT_EQ(OrderMark(world, 9002), "2");
   EXPECT_EQ(world.value("select vyd from poh where id = 9001"), "1");
+}
+
+// Whatever failed before (here the voice table, left closed), a chip waits for a server that
+// has stopped answering at most one timeout: the voice table is not opened again ahead of
+// the code's lock, which would wait a timeout of its own.
+TEST_F(ServingTest, ChipWaitsOneTimeoutForAServerThatStoppedAnswering) {
+  constexpr int kTimeoutS = 3;
+  {
+    QFile ini(home.filePath("Hlasatel.ini")); // the fixture's settings and the timeout
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(QStringLiteral("DbTimeout=%1\r\n").arg(kTimeoutS).toLatin1());
+  }
+  Tdat dat;
+  ASSERT_TRUE(dat.qVoice.Active());
+  dat.qVoice.Close();
+  QElapsedTimer took;
+  {
+    FrozenServer frozen;
+    took.start();
+    dat.Announce(CanteenWorld::chipB);
+  }
+  // One timeout and a second; a loaded machine may need more, but never a second timeout.
+  EXPECT_LT(took.elapsed(), 2 * kTimeoutS * 1000);
+  EXPECT_EQ(clipsHeard(), QStringList());
+  EXPECT_FALSE(boxes.boxes.empty());
+
+  // The server answers again: the next chip opens the voice table and is spoken.
+  dat.Announce(CanteenWorld::chipB);
+  EXPECT_TRUE(dat.qVoice.Active());
+  EXPECT_EQ(clipsHeard(), QStringList({"gulas", "1_v", "kus"}));
 }
 
 TEST_F(ServingTest, ServerDownAtStartAndBackLaterTheNextChipIsSpoken) {

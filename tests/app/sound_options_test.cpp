@@ -148,6 +148,7 @@ TEST_F(SoundOptionsTest, RecordingShowsTheInputLevelAndWhenSilenceIsSkipped) {
   TfMain window(dat);
   window.show();
   EXPECT_EQ(window.mLevel->PeakDb(), TLevelMeter::FloorDb);
+  EXPECT_FALSE(window.MeterUpdating()) << "an idle window sleeps";
   QTemporaryDir dir;
   window.cbFileName->setEditText(QDir(dir.path()).filePath("meter.mp3"));
   window.actRec->trigger();
@@ -165,6 +166,7 @@ TEST_F(SoundOptionsTest, RecordingShowsTheInputLevelAndWhenSilenceIsSkipped) {
   EXPECT_EQ(window.mLevel->PeakDb(), TLevelMeter::FloorDb) << "silence now";
   window.actStopExecute();
   EXPECT_TRUE(ProcessEventsUntil([&] { return window.lSkipping->text().isEmpty(); }, 2000));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !window.MeterUpdating(); }, 2000));
   EXPECT_TRUE(boxes.boxes.empty());
 }
 

@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <arpa/inet.h>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -64,4 +67,37 @@ bool PollUntil(const std::function<bool()> &condition, int timeoutMs) {
     QThread::msleep(50);
   }
   return condition();
+}
+
+FrozenServer::FrozenServer() {
+  QFile file(RequiredEnv("HLASATEL_DB_SERVICE_DIR") + QStringLiteral("/db/pid"));
+  if (file.open(QIODevice::ReadOnly))
+    pid_ = file.readAll().trimmed().toInt();
+  if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0)
+    ADD_FAILURE() << "cannot stop the server";
+  // The signal stops each thread on its way; a query sent before the last one has stopped
+  // could still be answered.
+  for (int i = 0; i < 500 && !allThreadsStopped(); ++i)
+    QThread::msleep(10);
+}
+
+void FrozenServer::thaw() {
+  if (pid_ > 0)
+    ::kill(pid_, SIGCONT);
+  pid_ = 0;
+}
+
+bool FrozenServer::allThreadsStopped() const {
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid_));
+  for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(tasks.filePath(task) + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+      continue;
+    // "pid (name) S ...": the state follows the closing parenthesis.
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0 || close + 2 >= text.size() || text[close + 2] != 'T')
+      return false;
+  }
+  return true;
 }

@@ -53,6 +53,21 @@ struct ReviveDbAtEnd {
   ~ReviveDbAtEnd() { DbService("revive"); }
 };
 
+// The db service's server process, stopped (SIGSTOP) while this lives: it keeps its
+// connections and answers nothing.
+class FrozenServer {
+public:
+  FrozenServer();
+  ~FrozenServer() { thaw(); }
+  FrozenServer(const FrozenServer &) = delete;
+  FrozenServer &operator=(const FrozenServer &) = delete;
+  void thaw();
+
+private:
+  int pid_ = 0;
+  bool allThreadsStopped() const;
+};
+
 // A TCP port on 127.0.0.1 whose connections the kernel accepts and nobody ever answers: a
 // database server that has stopped responding.
 class SilentListener {

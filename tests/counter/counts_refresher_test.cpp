@@ -16,9 +16,21 @@ public:
   QStringList reads; // "termid filter quiet"
   bool Configured() const override { return configured; }
   bool Connected() const override { return connected; }
-  std::optional<std::vector<CourseCount>> Read(int termid, const QString &filter,
-                                               bool quiet) override {
+  // Answers at once unless held; held answers wait for answerHeld().
+  bool holding = false;
+  std::function<void(Answer, uint32_t)> held;
+  void Read(int termid, const QString &filter, bool quiet,
+            std::function<void(Answer, uint32_t)> done) override {
     reads << QStringLiteral("%1 %2 %3").arg(termid).arg(filter).arg(quiet ? "quiet" : "shown");
+    if (holding)
+      held = std::move(done);
+    else
+      done(answer(), 0);
+  }
+  void answerHeld() { std::exchange(held, nullptr)(answer(), 0); }
+
+private:
+  Answer answer() const {
     if (failing)
       return std::nullopt;
     return std::vector<CourseCount>{{"1", "12"}, {"2", "0"}};
@@ -98,13 +110,13 @@ TEST_F(CountsRefresherTest, WhatARefreshDoesByState) {
     const char *what;
     int termid;
     bool configured, connected, failing;
-    bool result;
+    bool started;
     QStringList shown;
   } cases[] = {
       {"counts shown", 9, true, true, false, true, QStringList{"clear"} + kShown},
       {"terminal 0 shows nothing", 0, true, true, false, true, {}},
       {"no data source", 9, false, true, false, false, {}},
-      {"query fails: cleared", 9, true, true, true, false, {"clear"}},
+      {"query fails: cleared", 9, true, true, true, true, {"clear"}},
       {"not connected, never failed: tried", 9, true, false, false, true,
        QStringList{"clear"} + kShown},
   };
@@ -114,10 +126,53 @@ TEST_F(CountsRefresherTest, WhatARefreshDoesByState) {
     source.configured = c.configured;
     source.connected = c.connected;
     source.failing = c.failing;
-    bool result = false;
-    EXPECT_EQ(after([&] { result = counts.Refresh(); }), c.shown);
-    EXPECT_EQ(result, c.result);
+    bool started = false;
+    EXPECT_EQ(after([&] { started = counts.Refresh(); }), c.shown);
+    EXPECT_EQ(started, c.started);
+    EXPECT_EQ(counts.LastSucceeded(), !c.failing);
   }
+}
+
+// Counts that take a while to arrive: what happens meanwhile, and what their arrival shows.
+TEST_F(CountsRefresherTest, CountsArrivingLaterAreShownUnlessAnAnnouncementBegan) {
+  const auto idle = [this] { counts.Idle(); };
+  const auto tick = [this] { counts.Tick(); };
+  const auto arrive = [this] { source.answerHeld(); };
+  const auto announcing = [this] { counts.AnnouncingChanged(true); };
+  const auto done = [this] { counts.AnnouncingChanged(false); };
+  const QStringList cleared{"clear"};
+  const struct {
+    const char *what;
+    uint32_t at;
+    std::function<void()> event;
+    QStringList shown;
+    bool running, idleDue;
+  } steps[] = {
+      {"start", 1000, [this] { counts.Start(); }, {}, false, true},
+      {"the idle refresh clears and asks", 7000, idle, cleared + cleared, true, true},
+      {"a tick while it runs asks nothing", 8000, tick, {}, true, true},
+      {"the idle moment while it runs neither", 14000, idle, {}, true, true},
+      {"the counts arrive and are shown", 15000, arrive, kShown, false, false},
+      {"a tick asks again", 20000, tick, cleared, true, false},
+      {"a code is read meanwhile", 20001, announcing, {}, true, false},
+      {"counts arriving during the announcement are not shown", 20002, arrive, {}, false, false},
+      {"the announcement done", 21000, done, {}, false, true},
+      {"the next idle moment refreshes", 26600, idle, cleared + cleared, true, true},
+      {"another code while it runs", 26601, announcing, {}, true, false},
+      {"done before the counts arrive", 26602, done, {}, true, true},
+      {"counts of before the announcement are not shown", 26603, arrive, {}, false, true},
+      {"the idle refresh after it shows them", 32200, idle, cleared + cleared, true, true},
+      {"and they arrive", 32201, arrive, kShown, false, false},
+  };
+  source.holding = true;
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.what);
+    now = step.at;
+    EXPECT_EQ(after(step.event), step.shown);
+    EXPECT_EQ(counts.Running(), step.running);
+    EXPECT_EQ(counts.IdleDue(), step.idleDue);
+  }
+  EXPECT_EQ(source.reads.size(), 4);
 }
 
 TEST_F(CountsRefresherTest, RunOfFailuresIsShownOnceThenQuietUntilItAnswers) {

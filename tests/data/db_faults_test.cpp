@@ -18,47 +18,6 @@
 
 namespace {
 
-// The db service's server process, stopped (SIGSTOP) while this lives: it keeps its
-// connections and answers nothing.
-class FrozenServer {
-public:
-  FrozenServer() {
-    QFile file(RequiredEnv("HLASATEL_DB_SERVICE_DIR") + QStringLiteral("/db/pid"));
-    if (file.open(QIODevice::ReadOnly))
-      pid_ = file.readAll().trimmed().toInt();
-    if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0)
-      ADD_FAILURE() << "cannot stop the server";
-    // The signal stops each thread on its way; a query sent before the last one has stopped
-    // could still be answered.
-    for (int i = 0; i < 500 && !allThreadsStopped(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ~FrozenServer() { thaw(); }
-  void thaw() {
-    if (pid_ > 0)
-      ::kill(pid_, SIGCONT);
-    pid_ = 0;
-  }
-
-private:
-  pid_t pid_ = 0;
-
-  bool allThreadsStopped() const {
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid_));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-      QFile stat(tasks.filePath(task) + QStringLiteral("/stat"));
-      if (!stat.open(QIODevice::ReadOnly))
-        continue;
-      // "pid (name) S ...": the state follows the closing parenthesis.
-      const QByteArray text = stat.readAll();
-      const qsizetype close = text.lastIndexOf(')');
-      if (close < 0 || close + 2 >= text.size() || text[close + 2] != 'T')
-        return false;
-    }
-    return true;
-  }
-};
-
 class DbFaultsTest : public DbTest {
 protected:
   DbFaultsTest() : DbTest(false) {}
