@@ -55,7 +55,7 @@ bool Tdat::PlayAnnouncedClip(const QString &ident) {
   if (!HasClip(qVoice, QStringLiteral("snd")))
     return false;
   soundFailures_.Attempt([this] {
-    PlayClip(qVoice, QStringLiteral("snd"), QString()); // the row just located
+    status.Play([this] { PlayClip(qVoice, QStringLiteral("snd"), QString()); }); // the row located
     return true;
   });
   return true;

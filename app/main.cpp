@@ -126,6 +126,7 @@ int main(int argc, char **argv) {
   RunReported([&] { dat = std::make_unique<Tdat>(); });
   if (!dat)
     return 1;
+  dat->status.Serve(dat->nast.ItemByValueName(QStringLiteral("StatusPort"))->AsString());
 
   if (options.headless) {
     HeadlessCounter counter(*dat);

@@ -35,9 +35,12 @@ void WarnOfSetting(const QString &warning) { qWarning("%s", qPrintable(warning))
 Tdat::Tdat(const QString &programFolder, QObject *parent)
     : QObject(parent), programFolder_(programFolder),
       announcement_(
-          {items_, clips_, displayRows_, pacer_}, [this] { return ReadAnnouncementSettings(); },
+          {reportedItems_, clips_, displayRows_, pacer_},
+          [this] { return ReadAnnouncementSettings(); },
           [](const std::function<void()> &run) { RunReported(run); }) {
   announcement_.onBusyChanged = [this](bool announcing) { AnnouncingChanged(announcing); };
+  conn.setOutcomeObserver(
+      [this](const QString &failure) { status.DatabaseOutcome(failure, conn.DataSourceInUse()); });
   announcement_.onLog = LogProgramLine;
   announcement_.onMissingClip = [this](const QString &ident, const QString &item,
                                        const QString &code) { ClipMissing(ident, item, code); };
@@ -49,6 +52,7 @@ Tdat::~Tdat() {
   MP3Out1.Stop(false); // a recording still running finishes its file
   tim.stop();
   ae.OnIdle = nullptr;
+  conn.setOutcomeObserver({}); // the status goes before the connection
   EndAllFailureRuns();
 }
 
@@ -131,7 +135,10 @@ void Tdat::CreateComponents() {
                {"VyrovnatHlasitost", tv_Checked, false},
                {"CilovaHlasitost", tv_Value, -18},
                {"PlynuleSpojovani", tv_Checked, false},
-               {"SyntezaSlov", tv_Checked, false}};
+               {"SyntezaSlov", tv_Checked, false},
+               // The counter's own status over HTTP: empty for none, a port on the loopback
+               // address, or ADDR:PORT.
+               {"StatusPort", tv_Text, QString()}};
   for (const auto &entry : items) {
     TNastaveniItem *item = nast.Nastaveni().Add();
     item->setValueName(QString::fromLatin1(entry.name));
@@ -178,6 +185,7 @@ void Tdat::nastNasAfterLoadConf() {
   repeatWindowS_ =
       BoundedValue(kRepeatWindowSetting,
                    nast.ItemByValueName(QStringLiteral("RepeatWindow"))->AsString(), WarnOfSetting);
+  status.SetTermid(nast.ItemByValueName(QStringLiteral("Termid"))->AsInteger());
   displ.SetPort(nast.ItemByValueName(QStringLiteral("DispCom"))->AsString());
   // A data source chosen and saved in the window is used at once; the voice table then
   // opens on it unless it is open already.

@@ -13,7 +13,9 @@
 #include "app/clip_loudness.h"
 #include "app/device_ports.h"
 #include "app/query_counts.h"
+#include "app/reported_items.h"
 #include "app/spoken_words.h"
+#include "app/status_service.h"
 #include "counter/announce_rules.h"
 #include "counter/announcement.h"
 #include "counter/canteen_items.h"
@@ -84,6 +86,7 @@ public:
   ApplicationEvents ae;
   TADOQueryObedo qPocty{QStringLiteral("qPocty")};
   QTimer tim;
+  StatusService status{displ}; // what /status serves when StatusPort is set
 
   void DataModuleCreate();
   const QString &ProgramFolder() const { return programFolder_; }
@@ -97,6 +100,7 @@ public:
   // announcement runs (it lets queued events through before each clip) is kept and announced
   // when the running one has finished. A code longer than any chip's is only logged.
   void Announce(const QString &code) {
+    status.ChipRead();
     if (AcceptCodeLength(code))
       announcement_.Announce(code);
   }
@@ -176,6 +180,8 @@ private:
 
   // The announcement and its ports over the components above.
   CanteenItems items_{work, sc};
+  ReportedItems reportedItems_{items_, [this] { status.Announced(); },
+                               [this] { status.MarkFailed(); }};
   VoiceTableClips clips_{[this](const QString &ident) { return PlayAnnouncedClip(ident); },
                          [this](const QString &word) { return SpeakMissingWord(word); }};
   DisplayPokRows displayRows_{displ};
