@@ -1,6 +1,7 @@
 // The counter's own status endpoint: the real headless program on a database server of this
 // test's own, which the test kills and revives, asked over HTTP what it is doing.
 #include "common/test_support.h"
+#include "headless_program.h"
 #include "sound_capture.h"
 #include "status/http_get.h"
 
@@ -100,54 +101,26 @@ QStringList ListeningAddresses(qint64 pid) {
   return addresses;
 }
 
-// `hlasatel --headless` in a folder of its own, its sound played into a FIFO.
+// The headless program on the server, with its status served as the setting says.
 class Counter {
 public:
   Counter(const OwnServer &server, const QString &statusPort) {
-    QFile ini(home_.filePath("Hlasatel.ini"));
-    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[Setup]\r\nKusPol=0\r\nFormat=#ident# - - #pocet# $ks\r\n"
-               "VydFormat=jizvydano - #ident#\r\nUseDisp=1\r\nTermid=7\r\nDispCom=" +
-               home_.filePath("no-display") + "\r\nDataSource=" + kDataSource +
-               "\r\nStatusPort=" + statusPort + "\r\n")
-                  .toLocal8Bit());
-    ini.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ALSA_CONFIG_PATH", sound_.alsaConfigPath());
-    for (const QString &entry : server.odbcEnv())
-      env.insert(entry.section('=', 0, 0), entry.section('=', 1));
-    program_.setProcessEnvironment(env);
-    program_.start(HLASATEL_BINARY, {"--headless", "--home", home_.path()});
-    EXPECT_TRUE(program_.waitForStarted(10000));
-  }
-  ~Counter() {
-    program_.terminate();
-    if (!program_.waitForFinished(5000)) {
-      program_.kill();
-      program_.waitForFinished(5000);
-    }
+    program_.start({"KusPol=0", "Format=#ident# - - #pocet# $ks", "VydFormat=jizvydano - #ident#",
+                    "UseDisp=1", "Termid=7", "DispCom=" + program_.inHome("no-display"),
+                    "DataSource=" + kDataSource, "StatusPort=" + statusPort},
+                   server.odbcEnv(), true);
   }
 
-  void read(const QString &code) {
-    program_.write((code + "\n").toLocal8Bit());
-    program_.waitForBytesWritten(1000);
-  }
-  // What it has written to standard error so far.
-  QString errors() {
-    errors_ += QString::fromLocal8Bit(program_.readAllStandardError());
-    return errors_;
-  }
+  void read(const QString &code) { program_.read(code); }
+  QString errors() { return program_.errors(); }
   bool serving() {
     return ProcessEventsUntil([&] { return errors().contains("hlasatel: serving from"); });
   }
-  qint64 pid() const { return program_.processId(); }
-  bool running() const { return program_.state() == QProcess::Running; }
+  qint64 pid() { return program_.process().processId(); }
+  bool running() { return program_.process().state() == QProcess::Running; }
 
 private:
-  QTemporaryDir home_;
-  SoundCapture sound_;
-  QProcess program_;
-  QString errors_;
+  HeadlessProgram program_;
 };
 
 QJsonObject Status(quint16 port) {

@@ -2,11 +2,9 @@
 // program folder and its own sound, reading the same chip at the same moment.
 #include "canteen_world.h"
 #include "common/test_support.h"
-#include "sound_capture.h"
+#include "headless_program.h"
 
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,42 +15,19 @@ namespace {
 class Terminal {
 public:
   Terminal() {
-    QFile ini(home_.filePath("Hlasatel.ini"));
-    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[Setup]\r\nKusPol=0\r\nFormat=#ident# - - #pocet# $ks\r\n"
-               "VydFormat=jizvydano - #ident#\r\nUseDisp=0\r\nTermid=0\r\nDispCom=" +
-               home_.filePath("no-display") + "\r\nDataSource=" + RequiredEnv("HLASATEL_DB_DSN") +
-               "\r\n")
-                  .toLocal8Bit());
-    ini.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ALSA_CONFIG_PATH", sound_.alsaConfigPath());
-    program_.setProcessEnvironment(env);
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(HLASATEL_BINARY, {"--headless", "--home", home_.path()});
-    EXPECT_TRUE(program_.waitForStarted(10000));
-  }
-  ~Terminal() {
-    program_.terminate();
-    if (!program_.waitForFinished(5000)) {
-      program_.kill();
-      program_.waitForFinished(5000);
-    }
+    program_.start({"KusPol=0", "Format=#ident# - - #pocet# $ks", "VydFormat=jizvydano - #ident#",
+                    "UseDisp=0", "Termid=0", "DispCom=" + program_.inHome("no-display"),
+                    "DataSource=" + RequiredEnv("HLASATEL_DB_DSN")});
   }
 
-  void read(const QString &code) {
-    program_.write((code + "\n").toLocal8Bit());
-    program_.waitForBytesWritten(1000);
-  }
+  void read(const QString &code) { program_.read(code); }
   QStringList heard() {
     return CanteenWorld::IdentsOf(
-        DetectTones(SplitWavStreams(sound_.received()), CanteenWorld::ToneFrequencies()));
+        DetectTones(SplitWavStreams(program_.sound()), CanteenWorld::ToneFrequencies()));
   }
 
 private:
-  QTemporaryDir home_;
-  SoundCapture sound_;
-  QProcess program_;
+  HeadlessProgram program_;
 };
 
 TEST(Terminals, OneChipAtTwoTerminalsAtOnceIsNewAtOneAndHandedOutAtTheOther) {
