@@ -33,8 +33,8 @@ const std::vector<IniTemplateKey> &HlasatelIniKeys() {
       {"PlynuleSpojovani", "0", "1 = nahrávky spojovat bez mezer."},
       {"SyntezaSlov", "0", "1 = chybějící slova vyslovit syntézou řeči."},
       {"StatusPort", "",
-       "Stav výdejního terminálu přes HTTP (/status, /metrics): prázdné = vypnuto, 8081 = jen "
-       "z tohoto počítače, ADRESA:PORT = na dané adrese."},
+       "Stav terminálu přes HTTP (/status, /metrics): prázdné = vypnuto, 8081 = jen z tohoto "
+       "počítače."},
   };
   return keys;
 }

@@ -136,8 +136,8 @@ QJsonValue At(const QJsonObject &json, const QString &path) {
   return value;
 }
 
-QString PartState(const QJsonObject &status, const QString &part) {
-  return At(status, "parts/" + part + "/state").toString();
+std::string PartState(const QJsonObject &status, const QString &part) {
+  return At(status, "parts/" + part + "/state").toString().toStdString();
 }
 
 class StatusPortTest : public ::testing::Test {
