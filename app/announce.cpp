@@ -75,7 +75,8 @@ bool Tdat::PlayAnnouncedClip(const QString &ident) {
   }
   const bool wasFailing = soundFailures_.Failing();
   const bool played = soundFailures_.Attempt([this] {
-    PlayClip(qVoice, QStringLiteral("snd"), QString()); // the row just located
+    // the row just located
+    status.Play([this] { PlayClip(qVoice, QStringLiteral("snd"), QString()); });
     return true;
   });
   // The sound system's own lines go to the log with the first report of a run only.

@@ -38,7 +38,10 @@ HeadlessCounter::HeadlessCounter(Tdat &dat, int inputFd)
 HeadlessCounter::~HeadlessCounter() = default;
 
 bool HeadlessCounter::Start() {
-  return klav_->Start(dat.nast.ItemByValueName(QStringLiteral("ReaderDevice"))->AsString());
+  const bool started =
+      klav_->Start(dat.nast.ItemByValueName(QStringLiteral("ReaderDevice"))->AsString());
+  dat.status.ReaderStarted(started, QStringLiteral("standard input only"));
+  return started;
 }
 
 void HeadlessCounter::readInput() {

@@ -185,6 +185,7 @@ int main(int argc, char **argv) {
   RunReported([&] { dat = std::make_unique<Tdat>(); });
   if (!dat)
     return 1;
+  dat->status.Serve(dat->nast.ItemByValueName(QStringLiteral("StatusPort"))->AsString());
   QObject::connect(dat.get(), &Tdat::announcingChanged,
                    [&](bool announcing) { stopWhenIdle.AnnouncingChanged(announcing); });
   // A stop asked for while starting (a box's own loop ended by it) ends the program here.

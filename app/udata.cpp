@@ -50,9 +50,12 @@ int BoundItem(TNastaveniX &nast, const IniFile &ini, const BoundedSetting &setti
 Tdat::Tdat(const QString &programFolder, QObject *parent)
     : QObject(parent), programFolder_(programFolder),
       announcement_(
-          {items_, clips_, displayRows_, pacer_}, [this] { return ReadAnnouncementSettings(); },
+          {reportedItems_, clips_, displayRows_, pacer_},
+          [this] { return ReadAnnouncementSettings(); },
           [](const std::function<void()> &run) { RunReported(run); }) {
   announcement_.onBusyChanged = [this](bool announcing) { AnnouncingChanged(announcing); };
+  conn.setOutcomeObserver(
+      [this](const QString &failure) { status.DatabaseOutcome(failure, conn.DataSourceInUse()); });
   announcement_.onLog = LogProgramLine;
   announcement_.onMissingClip = [this](const QString &ident, const QString &item,
                                        const QString &code) { ClipMissing(ident, item, code); };
@@ -64,6 +67,7 @@ Tdat::~Tdat() {
   MP3Out1.Stop(false); // a recording still running finishes its file
   tim.stop();
   ae.OnIdle = nullptr;
+  conn.setOutcomeObserver({}); // the status goes before the connection
   EndAllFailureRuns();
 }
 
@@ -146,7 +150,10 @@ void Tdat::CreateComponents() {
                {"VyrovnatHlasitost", tv_Checked, false},
                {"CilovaHlasitost", tv_Value, kTargetLoudnessSetting.byDefault},
                {"PlynuleSpojovani", tv_Checked, false},
-               {"SyntezaSlov", tv_Checked, false}};
+               {"SyntezaSlov", tv_Checked, false},
+               // The counter's own status over HTTP: empty for none, a port on the loopback
+               // address, or ADDR:PORT.
+               {"StatusPort", tv_Text, QString()}};
   for (const auto &entry : items) {
     TNastaveniItem *item = nast.Nastaveni().Add();
     item->setValueName(QString::fromLatin1(entry.name));
@@ -196,7 +203,7 @@ void Tdat::DataModuleCreate() {
 void Tdat::nastNasAfterLoadConf() {
   const IniFile ini(programFolder_ + nast.Ini.IniFile);
   repeatWindowS_ = BoundItem(nast, ini, kRepeatWindowSetting);
-  BoundItem(nast, ini, kTermidSetting);
+  status.SetTermid(BoundItem(nast, ini, kTermidSetting));
   BoundItem(nast, ini, kTargetLoudnessSetting);
   const int dbTimeoutS = BoundItem(nast, ini, kDbTimeoutSetting);
   conn.setTimeouts({dbTimeoutS, dbTimeoutS, dbTimeoutS});

@@ -14,8 +14,10 @@
 #include "app/clip_pronunciation.h"
 #include "app/device_ports.h"
 #include "app/query_counts.h"
+#include "app/reported_items.h"
 #include "app/sound_system_messages.h"
 #include "app/spoken_words.h"
+#include "app/status_service.h"
 #include "counter/announce_rules.h"
 #include "counter/announcement.h"
 #include "counter/canteen_items.h"
@@ -98,6 +100,7 @@ public:
   ApplicationEvents ae;
   TADOQueryObedo qPocty{QStringLiteral("qPocty")};
   QTimer tim;
+  StatusService status{displ}; // what /status serves when StatusPort is set
 
   void DataModuleCreate();
   const QString &ProgramFolder() const { return programFolder_; }
@@ -111,6 +114,7 @@ public:
   // announcement runs (it lets queued events through before each clip) is kept and announced
   // when the running one has finished. A code longer than any chip's is only logged.
   void Announce(const QString &code) {
+    status.ChipRead();
     if (AcceptCodeLength(code))
       announcement_.Announce(code);
   }
@@ -200,6 +204,8 @@ private:
 
   // The announcement and its ports over the components above.
   CanteenItems items_{work, sc};
+  ReportedItems reportedItems_{items_, [this] { status.Announced(); },
+                               [this] { status.MarkFailed(); }};
   VoiceTableClips clips_{[this](const QString &ident) { return PlayAnnouncedClip(ident); },
                          [this](const QString &word, const QString &itemName) {
                            return SpeakMissingWord(word, itemName);

@@ -258,7 +258,9 @@ void TfMain::BindSettings() {
 }
 
 void TfMain::FormCreate() {
-  klav.Start(dat.nast.ItemByValueName(QStringLiteral("ReaderDevice"))->AsString());
+  const bool started =
+      klav.Start(dat.nast.ItemByValueName(QStringLiteral("ReaderDevice"))->AsString());
+  dat.status.ReaderStarted(started, QStringLiteral("own window only"));
 }
 
 void TfMain::showEvent(QShowEvent *event) {

@@ -532,7 +532,25 @@ void OdbcConnection::dropConnection() {
 
 void OdbcConnection::close() { dropConnection(); }
 
+void OdbcConnection::observed(const std::function<void()> &call) {
+  try {
+    call();
+  } catch (const Error &error) {
+    if (outcomeObserver_)
+      outcomeObserver_(error.message());
+    throw;
+  }
+  if (outcomeObserver_)
+    outcomeObserver_({});
+}
+
 ResultSet OdbcConnection::query(const QString &sql, const SqlParams &params, Rerun rerun) {
+  ResultSet result;
+  observed([&] { result = runQuery(sql, params, rerun); });
+  return result;
+}
+
+ResultSet OdbcConnection::runQuery(const QString &sql, const SqlParams &params, Rerun rerun) {
   qint64 affected = -1;
   const bool wasOpen = isOpen();
   QElapsedTimer elapsed;
@@ -572,7 +590,7 @@ void OdbcConnection::markKeyColumns(std::vector<FieldDef> &fields) {
 
 qint64 OdbcConnection::execute(const QString &sql, const SqlParams &params) {
   qint64 affected = -1;
-  run(sql, params, &affected, false);
+  observed([&] { run(sql, params, &affected, false); });
   return affected;
 }
 

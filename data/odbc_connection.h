@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 // A result fetched whole into memory: its columns and every row's values (see FieldType for
@@ -93,6 +94,12 @@ public:
   // it has none. Cached per table while the connection lives.
   QStringList primaryKey(const QString &table);
 
+  // Told the outcome of every query and execute, on the connection's thread: an empty text
+  // when the statement ran, the error's message when it failed (connecting included). The
+  // counter's health follows its database through it.
+  using OutcomeObserver = std::function<void(const QString &failure)>;
+  void setOutcomeObserver(OutcomeObserver observer) { outcomeObserver_ = std::move(observer); }
+
 protected:
   // Makes every connect fail with EDatabaseError(reason) until the strings are set again
   // (a connection string that must not reach the driver).
@@ -107,6 +114,7 @@ private:
   quint64 sessionSerial_ = 0;
   ConnectionTimeouts timeouts_;
   std::vector<std::pair<QString, QStringList>> keyCache_;
+  OutcomeObserver outcomeObserver_;
 
   // Connects to one alternative; throws the driver's error.
   void *connect(const QString &connectionString);
@@ -119,6 +127,9 @@ private:
   // Runs the statement and fetches its rows unless wantRows is false.
   ResultSet run(const QString &sql, const SqlParams &params, qint64 *rowsAffected, bool wantRows);
   void markKeyColumns(std::vector<FieldDef> &fields);
+  // Runs one public call and tells the outcome observer how it went; errors still leave.
+  void observed(const std::function<void()> &call);
+  ResultSet runQuery(const QString &sql, const SqlParams &params, Rerun rerun);
 };
 
 // The quoted identifier `name` (backquotes doubled), for table and column names in SQL

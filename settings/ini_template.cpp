@@ -32,6 +32,9 @@ const std::vector<IniTemplateKey> &HlasatelIniKeys() {
       {"CilovaHlasitost", "-18", "Cílová hlasitost nahrávek v LUFS."},
       {"PlynuleSpojovani", "0", "1 = nahrávky spojovat bez mezer."},
       {"SyntezaSlov", "0", "1 = chybějící slova vyslovit syntézou řeči."},
+      {"StatusPort", "",
+       "Stav terminálu přes HTTP (/status, /metrics): prázdné = vypnuto, 8081 = jen z tohoto "
+       "počítače."},
   };
   return keys;
 }

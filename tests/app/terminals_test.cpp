@@ -2,63 +2,33 @@
 // program folder and its own sound, reading the same chip at the same moment.
 #include "canteen_world.h"
 #include "common/test_support.h"
-#include "sound_capture.h"
+#include "headless_program.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-// Starts `hlasatel --headless` in the folder, on the test database without a display, with
-// the ALSA configuration given.
-void StartTerminal(QProcess &program, const QTemporaryDir &home, const QString &alsaConfig) {
-  QFile ini(home.filePath("Hlasatel.ini"));
-  EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write(("[Setup]\r\nKusPol=0\r\nFormat=#ident# - - #pocet# $ks\r\n"
-             "VydFormat=jizvydano - #ident#\r\nUseDisp=0\r\nTermid=0\r\nDispCom=" +
-             home.filePath("no-display") + "\r\nDataSource=" + RequiredEnv("HLASATEL_DB_DSN") +
-             "\r\n")
-                .toLocal8Bit());
-  ini.close();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("ALSA_CONFIG_PATH", alsaConfig);
-  program.setProcessEnvironment(env);
-  program.start(HLASATEL_BINARY, {"--headless", "--home", home.path()});
-  EXPECT_TRUE(program.waitForStarted(10000));
-}
-
 // One terminal: `hlasatel --headless` in its own folder, its sound played into its own FIFO.
 class Terminal {
 public:
   Terminal() {
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    StartTerminal(program_, home_, sound_.alsaConfigPath());
-  }
-  ~Terminal() {
-    program_.terminate();
-    if (!program_.waitForFinished(5000)) {
-      program_.kill();
-      program_.waitForFinished(5000);
-    }
+    program_.start({"KusPol=0", "Format=#ident# - - #pocet# $ks", "VydFormat=jizvydano - #ident#",
+                    "UseDisp=0", "Termid=0", "DispCom=" + program_.inHome("no-display"),
+                    "DataSource=" + RequiredEnv("HLASATEL_DB_DSN")});
   }
 
-  void read(const QString &code) {
-    program_.write((code + "\n").toLocal8Bit());
-    program_.waitForBytesWritten(1000);
-  }
+  void read(const QString &code) { program_.read(code); }
   QStringList heard() {
     return CanteenWorld::IdentsOf(
-        DetectTones(SplitWavStreams(sound_.received()), CanteenWorld::ToneFrequencies()));
+        DetectTones(SplitWavStreams(program_.sound()), CanteenWorld::ToneFrequencies()));
   }
 
 private:
-  QTemporaryDir home_;
-  SoundCapture sound_;
-  QProcess program_;
+  HeadlessProgram program_;
 };
 
 TEST(Terminals, OneChipAtTwoTerminalsAtOnceIsNewAtOneAndHandedOutAtTheOther) {
@@ -97,25 +67,27 @@ TEST(Terminals, OneChipAtTwoTerminalsAtOnceIsNewAtOneAndHandedOutAtTheOther) {
 
 TEST(Terminals, WithoutASoundDeviceAChipIsServedAndALSAPrintsNothing) {
   CanteenWorld world;
-  QTemporaryDir home;
-  QFile noSound(home.filePath("no-sound.conf")); // defines no device, not even "default"
-  ASSERT_TRUE(noSound.open(QIODevice::WriteOnly));
-  noSound.close();
-  QProcess program;
-  StartTerminal(program, home, noSound.fileName());
-  program.write((CanteenWorld::chipB + "\n").toLocal8Bit());
-  program.waitForBytesWritten(1000);
+  HeadlessProgram program;
+  const QString noSound = program.inHome("no-sound.conf"); // defines no device, not even "default"
+  QFile conf(noSound);
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.close();
+  program.start({"KusPol=0", "Format=#ident# - - #pocet# $ks", "VydFormat=jizvydano - #ident#",
+                 "UseDisp=0", "Termid=0", "DispCom=" + program.inHome("no-display"),
+                 "DataSource=" + RequiredEnv("HLASATEL_DB_DSN")},
+                {"ALSA_CONFIG_PATH=" + noSound}, true);
+  program.read(CanteenWorld::chipB);
   EXPECT_TRUE(PollUntil(
       [&] {
         return world.value("select VydanoKusu from tobjednavky where objednavka_id = 9003") == "1";
       },
       20000));
   QThread::msleep(500); // the phrase's clips have been tried
-  program.terminate();
-  ASSERT_TRUE(program.waitForFinished(5000));
-  const QString errors = QString::fromUtf8(program.readAllStandardError());
+  program.process().terminate();
+  ASSERT_TRUE(program.process().waitForFinished(5000));
+  const QString errors = program.errors();
   EXPECT_FALSE(errors.contains("ALSA")) << errors.toStdString();
-  QFile log(home.filePath("LOGS/hlasatel.log"));
+  QFile log(program.inHome("LOGS/hlasatel.log"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString logged = QString::fromUtf8(log.readAll());
   EXPECT_TRUE(logged.contains("ALSA: ")) << "kept beside the first sound failure";
