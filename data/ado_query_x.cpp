@@ -129,6 +129,8 @@ void TADOQueryX::logError() {
 void TADOQueryX::runLogged(const std::function<void()> &run) {
   execTime_ = 0;
   errMsg_.clear();
+  errSqlState_.clear();
+  errNative_ = 0;
   const uint32_t start = GetTickCount();
   try {
     run();
@@ -136,8 +138,13 @@ void TADOQueryX::runLogged(const std::function<void()> &run) {
     EndFailureRun(logFileName());
   } catch (const Error &error) {
     errMsg_ = error.message();
+    if (const auto *odbc = dynamic_cast<const EOdbcError *>(&error)) {
+      errSqlState_ = odbc->sqlState();
+      errNative_ = odbc->nativeError();
+    }
     logError();
-    ShowMsg(errMsg_, mkError);
+    if (showErrors_)
+      ShowMsg(errMsg_, mkError);
   }
 }
 
