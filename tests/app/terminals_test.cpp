@@ -2,58 +2,12 @@
 // program folder and its own sound, reading the same chip at the same moment.
 #include "canteen_world.h"
 #include "common/test_support.h"
-#include "sound_capture.h"
+#include "headless_terminal.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
-
-// One terminal: `hlasatel --headless` in its own folder, its sound played into its own FIFO.
-class Terminal {
-public:
-  Terminal() {
-    QFile ini(home_.filePath("Hlasatel.ini"));
-    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[Setup]\r\nKusPol=0\r\nFormat=#ident# - - #pocet# $ks\r\n"
-               "VydFormat=jizvydano - #ident#\r\nUseDisp=0\r\nTermid=0\r\nDispCom=" +
-               home_.filePath("no-display") + "\r\nDataSource=" + RequiredEnv("HLASATEL_DB_DSN") +
-               "\r\n")
-                  .toLocal8Bit());
-    ini.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ALSA_CONFIG_PATH", sound_.alsaConfigPath());
-    program_.setProcessEnvironment(env);
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(HLASATEL_BINARY, {"--headless", "--home", home_.path()});
-    EXPECT_TRUE(program_.waitForStarted(10000));
-  }
-  ~Terminal() {
-    program_.terminate();
-    if (!program_.waitForFinished(5000)) {
-      program_.kill();
-      program_.waitForFinished(5000);
-    }
-  }
-
-  void read(const QString &code) {
-    program_.write((code + "\n").toLocal8Bit());
-    program_.waitForBytesWritten(1000);
-  }
-  QStringList heard() {
-    return CanteenWorld::IdentsOf(
-        DetectTones(SplitWavStreams(sound_.received()), CanteenWorld::ToneFrequencies()));
-  }
-
-private:
-  QTemporaryDir home_;
-  SoundCapture sound_;
-  QProcess program_;
-};
 
 TEST(Terminals, OneChipAtTwoTerminalsAtOnceIsNewAtOneAndHandedOutAtTheOther) {
   CanteenWorld world;
@@ -61,7 +15,7 @@ TEST(Terminals, OneChipAtTwoTerminalsAtOnceIsNewAtOneAndHandedOutAtTheOther) {
     return world.value("select count(*) from information_schema.processlist").toInt();
   };
   const int before = connections();
-  Terminal first, second;
+  HeadlessTerminal first(RequiredEnv("HLASATEL_DB_DSN")), second(RequiredEnv("HLASATEL_DB_DSN"));
   // Both programs are up once each holds its connection (the voice table is open).
   ASSERT_TRUE(PollUntil([&] { return connections() >= before + 2; }, 20000));
   QThread::msleep(300);
