@@ -31,7 +31,8 @@ enum class FailureBox {
 
 // The database as its users see it: a statement run with its values bound to its "?"
 // markers, the rows it returns read one by one. Whoever implements it shows and logs a failure; the
-// caller only learns that it failed.
+// caller learns that it failed and, of a command, how (to tell a mark that lost to another
+// terminal's, or whose reply was lost, from one that could not be written).
 class SqlSession {
 public:
   virtual ~SqlSession() = default;

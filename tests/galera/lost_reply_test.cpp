@@ -34,8 +34,10 @@ const char *const kMarkMealBefore =
     "update tobjednavky set VydanoKusu = kusu, VydanoZdroj = 10, VydejPosledniDatum = curdate(), "
     "VydejPosledniCas = '00:00:01' where objednavka_id = ?";
 const char *const kHandedOutMeal =
-    "select concat(VydanoKusu, '/', VydanoZdroj) from tobjednavky where objednavka_id = ";
-const char *const kHandedOutBuffet = "select concat(vyd, '/', id_vyd) from poh where id = ";
+    "select concat(VydanoKusu, '/', coalesce(VydanoZdroj, '-')) from tobjednavky where "
+    "objednavka_id = ";
+const char *const kHandedOutBuffet =
+    "select concat(vyd, '/', coalesce(id_vyd, '-')) from poh where id = ";
 
 TEST(LostReply, ResolvedByReadingTheRowAgain) {
   const struct {
@@ -52,7 +54,7 @@ TEST(LostReply, ResolvedByReadingTheRowAgain) {
       {"the buffet item's mark ran, its reply lost: ours", Pass::Buffet, Drop::TheReply, false,
        MarkOutcome::Marked, "", "1/10"},
       {"the mark never reached the server: not handed out", Pass::Meals, Drop::BeforeTheServer,
-       false, MarkOutcome::Failed, "Výdej položky %1 se nezapsal, nevydáno.", "0/"},
+       false, MarkOutcome::Failed, "Výdej položky %1 se nezapsal, nevydáno.", "0/-"},
       {"handed out before by another counter, the reply lost: not ours", Pass::Meals,
        Drop::TheReply, true, MarkOutcome::HandedOutElsewhere, "", "1/10"},
   };
@@ -83,7 +85,8 @@ TEST(LostReply, ResolvedByReadingTheRowAgain) {
     QStringList shown;
     for (const auto &box : boxes.boxes)
       shown << box.text;
-    EXPECT_EQ(shown.join('|'), QString::fromUtf8(c.box).arg(key));
+    const QString box = QString::fromUtf8(c.box);
+    EXPECT_EQ(shown.join('|'), box.isEmpty() ? box : box.arg(key));
     const char *handedOut = c.pass == Pass::Meals ? kHandedOutMeal : kHandedOutBuffet;
     EXPECT_EQ(GaleraCluster::value(1, handedOut + QString::number(key)), c.rowAfter);
     ++key;
