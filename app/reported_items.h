@@ -26,11 +26,11 @@ public:
   QString TextField(const QString &name) const override { return items_.TextField(name); }
   int IntField(const QString &name) const override { return items_.IntField(name); }
   void Next() override { items_.Next(); }
-  bool MarkHandedOut() override {
-    const bool marked = items_.MarkHandedOut();
-    if (!marked)
+  MarkOutcome MarkHandedOut() override {
+    const MarkOutcome outcome = items_.MarkHandedOut();
+    if (outcome == MarkOutcome::Gone || outcome == MarkOutcome::Failed)
       markFailed_();
-    return marked;
+    return outcome;
   }
 
 private:

@@ -99,18 +99,21 @@ bool Announcement::AnnouncePass(Pass pass, const QString &code, int &n) {
     items.UnlockCode();
   for (int k = 0; k < rowCount; ++k) {
     ++n;
-    ShowItemLine(n);
     // What is spoken is handed out, so it must be recorded first; an item handed out before
     // is announced as such and keeps the record it has.
     const bool handedOutBefore = items.IntField(QStringLiteral("Vyd")) > 0;
-    if (!handedOutBefore && !items.MarkHandedOut()) {
+    const MarkOutcome outcome =
+        handedOutBefore ? MarkOutcome::HandedOutElsewhere : items.MarkHandedOut();
+    const bool handedOut = outcome == MarkOutcome::HandedOutElsewhere;
+    ShowItemLine(n, handedOut);
+    if (outcome == MarkOutcome::Gone || outcome == MarkOutcome::Failed) {
       if (settings_.useDisp)
         ports_.display.WriteRow(2, kMarkFailedLine);
       return false;
     }
     if (lastPass && k == rowCount - 1)
       items.UnlockCode();
-    SpeakItem(k, rowCount);
+    SpeakItem(k, rowCount, handedOut);
     items.Next();
   }
   return true;
@@ -128,10 +131,10 @@ void Announcement::LogOnce(const QString &line) {
   Log(line);
 }
 
-void Announcement::SpeakItem(int k, int rowCount) {
+void Announcement::SpeakItem(int k, int rowCount, bool handedOut) {
   ItemSource &items = ports_.items;
-  const QString templ = ItemTemplate(settings_.templates, items.IntField(QStringLiteral("Pocet")),
-                                     items.IntField(QStringLiteral("Vyd")));
+  const QString templ =
+      ItemTemplate(settings_.templates, items.IntField(QStringLiteral("Pocet")), handedOut);
   const QString phrase = FillFromRecord(&items.Row(), templ);
   if (phrase.size() > kMaxPhraseLength)
     LogOnce(QStringLiteral("Věta položky %1 je delší než %2 znaků, zkrácena")
@@ -170,12 +173,11 @@ bool Announcement::PlayClip(const QString &ident) {
   return ports_.clips.Play(ident);
 }
 
-void Announcement::ShowItemLine(int n) {
+void Announcement::ShowItemLine(int n, bool handedOut) {
   if (!settings_.useDisp)
     return;
   ItemSource &items = ports_.items;
-  const QString line = ItemDisplayLine(items.TextField(QStringLiteral("nazev")),
-                                       items.IntField(QStringLiteral("Vyd")),
+  const QString line = ItemDisplayLine(items.TextField(QStringLiteral("nazev")), handedOut,
                                        items.TextField(QStringLiteral("Pocet")));
   if (n == 1) {
     ports_.display.Clear();

@@ -30,6 +30,14 @@
 // The two passes of one announcement, in their order.
 enum class Pass { Meals, Buffet };
 
+// What came of marking an item as handed out.
+enum class MarkOutcome {
+  Marked,             // this terminal hands it out now
+  HandedOutElsewhere, // another terminal did first: announced as handed out, not an error
+  Gone,               // the row is no longer there (reported)
+  Failed,             // not written (reported)
+};
+
 // Where the items of a code come from and where their hand-out is recorded.
 class ItemSource {
 public:
@@ -48,9 +56,9 @@ public:
   virtual QString TextField(const QString &name) const = 0;
   virtual int IntField(const QString &name) const = 0;
   virtual void Next() = 0;
-  // Records the current row as handed out. False when the record could not be written; the
-  // source has reported why.
-  virtual bool MarkHandedOut() = 0;
+  // Records the current row as handed out unless it is already; Gone and Failed have been
+  // reported by the source.
+  virtual MarkOutcome MarkHandedOut() = 0;
 };
 
 // The voice clips.
@@ -112,8 +120,9 @@ public:
   Announcement(AnnouncementPorts ports, std::function<AnnouncementSettings()> settings,
                Reporter report);
 
-  // Announces everything the code is owed today, each new item marked before it is spoken
-  // (items handed out before are announced as such, not marked again). A code that arrives while
+  // Announces everything the code is owed today, each new item marked before it is shown and
+  // spoken (items handed out before, here or by another terminal a moment ago, are announced
+  // as such, not marked again). A code that arrives while
   // one runs (events go through before every clip) waits and is announced when the running one has
   // finished, so the running one keeps its own rows; a code already waiting is not queued again,
   // and one that waited too long is dropped.
@@ -139,10 +148,11 @@ public:
   // The display line of the item shown before the current one.
   QString PrevItemLine;
 
-  void SpeakItem(int k, int rowCount);
+  // handedOut: the item is announced as handed out before.
+  void SpeakItem(int k, int rowCount, bool handedOut);
   void SpeakPhrase(const QString &text, bool continues);
   bool PlayClip(const QString &ident);
-  void ShowItemLine(int n);
+  void ShowItemLine(int n, bool handedOut);
   // The current item's name when the word is its identifier (the item itself is spoken),
   // otherwise empty.
   QString ItemNameOf(const QString &word) const;

@@ -129,6 +129,8 @@ void TADOQueryX::logError(const QString &failureKey) {
 void TADOQueryX::runLogged(const std::function<void()> &run) {
   execTime_ = 0;
   errMsg_.clear();
+  errSqlState_.clear();
+  errNative_ = 0;
   const uint32_t start = GetTickCount();
   try {
     run();
@@ -137,9 +139,14 @@ void TADOQueryX::runLogged(const std::function<void()> &run) {
   } catch (const Error &error) {
     errMsg_ = error.message();
     const auto *odbc = dynamic_cast<const EOdbcError *>(&error);
+    if (odbc) {
+      errSqlState_ = odbc->sqlState();
+      errNative_ = odbc->nativeError();
+    }
     logError(odbc ? FailureKey(odbc->sqlState(), odbc->nativeError(), errMsg_, SQLText())
                   : FailureKey(QString(), 0, errMsg_, SQLText()));
-    ShowMsg(errMsg_, mkError);
+    if (showErrors_)
+      ShowMsg(errMsg_, mkError);
   }
 }
 

@@ -84,6 +84,13 @@ public:
   uint32_t ExecTime() const { return execTime_; }
   // Message of the last open's or execute's error; empty after a success.
   const QString &ErrMsg() const { return errMsg_; }
+  // SQLSTATE and server error number of that error when the database reported it; empty and 0
+  // otherwise.
+  const QString &ErrSqlState() const { return errSqlState_; }
+  int ErrNative() const { return errNative_; }
+  // Whether OpenLogged and ExecLogged show a failure in a box (they always log it): a caller
+  // that expects some failures shows the others itself. True unless set.
+  void SetShowErrors(bool show) { showErrors_ = show; }
 
   // Opens the SQL text; errors are thrown (no box, no log). Connects first if needed.
   void Open();
@@ -142,6 +149,9 @@ private:
   TStringsCont *stringsCont_ = nullptr;
   uint32_t execTime_ = 0;
   QString errMsg_;
+  QString errSqlState_;
+  int errNative_ = 0;
+  bool showErrors_ = true;
 
   TADOConnectionX &activeConnection();
   // Item index of the container; null (after the warning) without a container.

@@ -99,7 +99,9 @@ def main():
         new = again = 0
         answered = set()  # reads the display answered
         for offset, text in shown:
-            owner = [r for r in chip_reads if r[0] <= offset]
+            # Every announcement starts with a clear, so its first line lies after the read's
+            # offset; a line right at it is the end of an announcement still running then.
+            owner = [r for r in chip_reads if r[0] < offset]
             if not owner:
                 continue
             answered.add(len(owner) - 1)

@@ -2,34 +2,13 @@
 // program folder and its own sound, reading the same chip at the same moment.
 #include "canteen_world.h"
 #include "common/test_support.h"
-#include "headless_program.h"
+#include "headless_terminal.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
-
-// One terminal: `hlasatel --headless` in its own folder, its sound played into its own FIFO.
-class Terminal {
-public:
-  Terminal() {
-    program_.start({"KusPol=0", "Format=#ident# - - #pocet# $ks", "VydFormat=jizvydano - #ident#",
-                    "UseDisp=0", "Termid=0", "DispCom=" + program_.inHome("no-display"),
-                    "DataSource=" + RequiredEnv("HLASATEL_DB_DSN")});
-  }
-
-  void read(const QString &code) { program_.read(code); }
-  QStringList heard() {
-    return CanteenWorld::IdentsOf(
-        DetectTones(SplitWavStreams(program_.sound()), CanteenWorld::ToneFrequencies()));
-  }
-
-private:
-  HeadlessProgram program_;
-};
 
 TEST(Terminals, OneChipAtTwoTerminalsAtOnceIsNewAtOneAndHandedOutAtTheOther) {
   CanteenWorld world;
@@ -37,7 +16,7 @@ TEST(Terminals, OneChipAtTwoTerminalsAtOnceIsNewAtOneAndHandedOutAtTheOther) {
     return world.value("select count(*) from information_schema.processlist").toInt();
   };
   const int before = connections();
-  Terminal first, second;
+  HeadlessTerminal first(RequiredEnv("HLASATEL_DB_DSN")), second(RequiredEnv("HLASATEL_DB_DSN"));
   // Both programs are up once each holds its connection (the voice table is open).
   ASSERT_TRUE(PollUntil([&] { return connections() >= before + 2; }, 20000));
   QThread::msleep(300);

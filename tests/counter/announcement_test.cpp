@@ -45,16 +45,14 @@ public:
   QString TextField(const QString &name) const override { return fieldText(name).value(); }
   int IntField(const QString &name) const override { return TextField(name).toInt(); }
   void Next() override { ++k_; }
-  bool MarkHandedOut() override {
+  MarkOutcome MarkHandedOut() override {
     if (failMarks)
       throw std::runtime_error("mark failed");
     const QString mark = QStringLiteral("mark %1 %2").arg(PassName(), TextField("ident"));
-    if (marks_++ == refuseMarkAt) {
-      log_ << "refuse " + mark;
-      return false;
-    }
-    log_ << mark;
-    return true;
+    const MarkOutcome outcome = marks_++ == refuseMarkAt ? MarkOutcome::Failed : markOutcome;
+    static const char *const names[] = {"", " (elsewhere)", " (gone)", " (failed)"};
+    log_ << mark + names[int(outcome)];
+    return outcome;
   }
   std::optional<QString> fieldText(const QString &name) const override {
     const auto &row = rows_.at(k_);
@@ -64,9 +62,10 @@ public:
     return *it;
   }
 
-  bool failMarks = false;  // marks throw
-  int refuseMarkAt = -1;   // this mark (counted from 0) is not written
-  bool refuseLock = false; // another terminal holds the code
+  bool failMarks = false;                        // marks throw
+  int refuseMarkAt = -1;                         // this mark (counted from 0) is not written
+  MarkOutcome markOutcome = MarkOutcome::Marked; // of every other mark
+  bool refuseLock = false;                       // another terminal holds the code
 
 private:
   QString PassName() const { return pass_ == Pass::Meals ? "meals" : "buffet"; }
@@ -180,6 +179,7 @@ TEST(Announcement, RulesByTable) {
     Log expected;
     int refuseMarkAt = -1;
     bool refuseLock = false;
+    MarkOutcome markOutcome = MarkOutcome::Marked;
   } cases[] = {
       {"meal then buffet item: each marked before it is spoken, the code's lock held until the "
        "last mark; _v inside a pass, the pass's last word plain",
@@ -187,12 +187,12 @@ TEST(Announcement, RulesByTable) {
        QList<TableRow>{Item("kolac", "Kolac", 2)},
        allClips,
        shown,
-       {"lock 123",         "open meals 123",    "clear",           "row1 Gulas 1ks",
-        "mark meals gulas", "play gulas_v",      "wait 100",        "play 1_v",
-        "play kus",         "wait 300",          "open buffet 123", "row1 Kolac 2ks",
-        "row2 Gulas 1ks",   "mark buffet kolac", "unlock",          "miss kolac_v",
-        "play kolac",       "wait 100",          "miss 2_v",        "play 2",
-        "play kusy",        "wait 300"}},
+       {"lock 123",       "open meals 123", "mark meals gulas", "clear",
+        "row1 Gulas 1ks", "play gulas_v",   "wait 100",         "play 1_v",
+        "play kus",       "wait 300",       "open buffet 123",  "mark buffet kolac",
+        "row1 Kolac 2ks", "row2 Gulas 1ks", "unlock",           "miss kolac_v",
+        "play kolac",     "wait 100",       "miss 2_v",         "play 2",
+        "play kusy",      "wait 300"}},
       {"two items in one pass: the first one's words all try _v first",
        QList<TableRow>{Item("gulas", "Gulas", 1), Item("kolac", "Kolac", 1)},
        QList<TableRow>{},
@@ -234,9 +234,9 @@ TEST(Announcement, RulesByTable) {
        shown,
        {"lock 123",
         "open meals 123",
+        "mark meals gulas",
         "clear",
         "row1 Gulas 2ks",
-        "mark meals gulas",
         "miss gulas_v",
         "miss gulas",
         "missing gulas (Gulas, 123)",
@@ -257,16 +257,16 @@ TEST(Announcement, RulesByTable) {
        QList<TableRow>{Item("kolac", "Kolac", 2)},
        allClips,
        shown,
-       {"lock 123", "open meals 123", "clear", "row1 Gulas 1ks", "mark meals gulas", "play gulas_v",
-        "wait 100", "play 1_v", "play kus_v", "wait 300", "row1 Kolac 1ks", "row2 Gulas 1ks",
-        "refuse mark meals kolac", "row2 CHYBA - NEVYDAVAT", "unlock"},
+       {"lock 123", "open meals 123", "mark meals gulas", "clear", "row1 Gulas 1ks", "play gulas_v",
+        "wait 100", "play 1_v", "play kus_v", "wait 300", "mark meals kolac (failed)",
+        "row1 Kolac 1ks", "row2 Gulas 1ks", "row2 CHYBA - NEVYDAVAT", "unlock"},
        1},
       {"a mark not written with the display off: only the stop",
        QList<TableRow>{Item("gulas", "Gulas", 1)},
        QList<TableRow>{},
        allClips,
        dark,
-       {"lock 123", "open meals 123", "refuse mark meals gulas", "unlock"},
+       {"lock 123", "open meals 123", "mark meals gulas (failed)", "unlock"},
        0},
       {"another terminal holds the code: nothing read, shown, marked or spoken",
        QList<TableRow>{Item("gulas", "Gulas", 1)},
@@ -292,12 +292,46 @@ TEST(Announcement, RulesByTable) {
        dark,
        {"lock 123", "open meals 123", "mark meals ", "wait 100", "play 1_v", "play kus", "wait 300",
         "open buffet 123", "unlock"}},
+      {"handed out by another terminal a moment ago: shown and spoken as handed out, no error, "
+       "the announcement goes on",
+       QList<TableRow>{Item("gulas", "Gulas", 1)},
+       QList<TableRow>{Item("kolac", "Kolac", 1, 1)},
+       allClips,
+       shown,
+       {"lock 123", "open meals 123", "mark meals gulas (elsewhere)", "clear", "row1 VYD Gulas 1ks",
+        "miss jizvydano_v", "play jizvydano", "play gulas", "wait 300", "open buffet 123",
+        "row1 VYD Kolac 1ks", "row2 VYD Gulas 1ks", "unlock", "miss jizvydano_v", "play jizvydano",
+        "play kolac", "wait 300"},
+       -1,
+       false,
+       MarkOutcome::HandedOutElsewhere},
+      {"the row is gone: shown, not spoken, row 2 says not to hand it out",
+       QList<TableRow>{Item("gulas", "Gulas", 1)},
+       QList<TableRow>{Item("kolac", "Kolac", 1)},
+       allClips,
+       shown,
+       {"lock 123", "open meals 123", "mark meals gulas (gone)", "clear", "row1 Gulas 1ks",
+        "row2 CHYBA - NEVYDAVAT", "unlock"},
+       -1,
+       false,
+       MarkOutcome::Gone},
+      {"a mark that failed: the same stop",
+       QList<TableRow>{Item("gulas", "Gulas", 1)},
+       QList<TableRow>{Item("kolac", "Kolac", 1)},
+       allClips,
+       shown,
+       {"lock 123", "open meals 123", "mark meals gulas (failed)", "clear", "row1 Gulas 1ks",
+        "row2 CHYBA - NEVYDAVAT", "unlock"},
+       -1,
+       false,
+       MarkOutcome::Failed},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     World world(c.meals, c.buffet, c.clips, c.settings);
     world.items.refuseMarkAt = c.refuseMarkAt;
     world.items.refuseLock = c.refuseLock;
+    world.items.markOutcome = c.markOutcome;
     world.announcement.Announce("123");
     EXPECT_EQ(world.log, c.expected);
     EXPECT_FALSE(world.announcement.Busy());

@@ -22,7 +22,7 @@ void TestRows::remove(OdbcConnection &connection) const {
   connection.execute(QStringLiteral("delete from poh where id between ? and ?"), {firstKey, last});
 }
 
-MarkOutcome Mark(OdbcConnection &connection, const QString &markText, int key) {
+MarkResult Mark(OdbcConnection &connection, const QString &markText, int key) {
   try {
     if (markText.contains(QLatin1String("%0:d")))
       return {connection.execute(Format(markText, {key})), 0, {}};

@@ -16,7 +16,7 @@ struct TestRows {
 };
 
 // The outcome of one mark: the rows it changed, or the error it failed with.
-struct MarkOutcome {
+struct MarkResult {
   qint64 changed = -1;
   int nativeError = 0;
   QString sqlState;
@@ -30,4 +30,4 @@ struct MarkOutcome {
 
 // Runs a mark text of the canteen's commands for one row key, its key filled in as the
 // program fills it (a "%0:d" placeholder or a bound "?" marker).
-MarkOutcome Mark(OdbcConnection &connection, const QString &markText, int key);
+MarkResult Mark(OdbcConnection &connection, const QString &markText, int key);

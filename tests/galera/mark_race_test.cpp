@@ -57,7 +57,7 @@ protected:
 };
 
 struct RaceOutcomes {
-  std::vector<MarkOutcome> first, second; // by row
+  std::vector<MarkResult> first, second; // by row
 };
 
 // Each node's connection marks every row; the two marks of one row start together.
@@ -74,7 +74,7 @@ RaceOutcomes Race(const RaceCase &race, const TestRows &rows) {
   }
   RaceOutcomes outcomes;
   std::barrier start(2);
-  auto counter = [&](OdbcConnection &connection, std::vector<MarkOutcome> &marks) {
+  auto counter = [&](OdbcConnection &connection, std::vector<MarkResult> &marks) {
     for (int key = rows.firstKey; key < rows.firstKey + rows.count; ++key) {
       start.arrive_and_wait();
       marks.push_back(Mark(connection, markText, key));
@@ -92,12 +92,12 @@ TEST_P(MarkRace, EachRowIsHandedOutByExactlyOneNode) {
 
   int wonByFirst = 0, losersSawNoRow = 0, losersConflicted = 0;
   for (size_t i = 0; i < size_t(rows.count); ++i) {
-    const MarkOutcome &first = outcomes.first[i], &second = outcomes.second[i];
+    const MarkResult &first = outcomes.first[i], &second = outcomes.second[i];
     SCOPED_TRACE("row " + std::to_string(rows.firstKey + int(i)));
     ASSERT_NE(first.changedOne(), second.changedOne())
         << "changed " << first.changed << " and " << second.changed << ", errors "
         << first.nativeError << " and " << second.nativeError;
-    const MarkOutcome &loser = first.changedOne() ? second : first;
+    const MarkResult &loser = first.changedOne() ? second : first;
     EXPECT_TRUE(loser.changed == 0 || loser.certificationConflict())
         << "changed " << loser.changed << ", error " << loser.nativeError << " "
         << loser.sqlState.toStdString();
