@@ -19,8 +19,8 @@ QString ReadText(const QString &path) {
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// A counter whose data source does not exist: every chip code fails to open the voice table
-// again, a run of one failure.
+// A counter whose data source does not exist: every chip code fails to take the code's lock,
+// a run of one failure.
 class FailingCounter {
 public:
   explicit FailingCounter(bool headless) {
@@ -62,10 +62,10 @@ TEST(CleanStop, EachStopSignalEndsWithStatusZeroAndTheFailureCountWritten) {
       ASSERT_TRUE(
           PollUntil([&] { return counter.log("LOGS/qVoice.log").contains("#ERROR"); }, 10000));
       if (headless) {
-        // Two repeats from two codes.
+        // The start-up's failure and one of each code.
         counter.program().write("11111111\n22222222\n");
-        ASSERT_TRUE(PollUntil(
-            [&] { return counter.log("LOGS/hlasatel.log").count("(opakovaně)") >= 2; }, 10000))
+        ASSERT_TRUE(
+            PollUntil([&] { return counter.log("LOGS/hlasatel.log").count("CHYBA") >= 3; }, 10000))
             << counter.log("LOGS/hlasatel.log").toStdString();
       } else {
         QThread::msleep(300);
@@ -79,9 +79,9 @@ TEST(CleanStop, EachStopSignalEndsWithStatusZeroAndTheFailureCountWritten) {
       EXPECT_EQ(counter.program().exitCode(), 0) << counter.program().standardError().toStdString();
       EXPECT_TRUE(counter.iniUntouched());
       if (headless) {
-        const QString voiceLog = counter.log("LOGS/qVoice.log");
-        EXPECT_EQ(voiceLog.count("#ERROR"), 1) << "one failure, not three";
-        EXPECT_TRUE(voiceLog.contains("#REPEATED : 2 more times")) << voiceLog.toStdString();
+        const QString workLog = counter.log("LOGS/qWorkx.log");
+        EXPECT_EQ(workLog.count("#ERROR"), 1) << "one failure, not two";
+        EXPECT_TRUE(workLog.contains("#REPEATED : 1 more times")) << workLog.toStdString();
       }
     }
   }

@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_P(NodeRestart, TheOthersServeOnAndTheNodeRejoinsWithTheirMarks) {
-  const auto [killed, survivor] = GetParam();
+  const int killed = GetParam().killed, survivor = GetParam().survivor;
   RestartGaleraNodesAtEnd restartAtEnd;
   const QString markMeal = CanteenCommandTexts()[scVydatObj];
   auto onKilled = GaleraCluster::connect(killed);
