@@ -10,7 +10,9 @@
 
 void HeadlessMessageBoxes::show(const QString &text, int kind) {
   const QString line = MsgCaption(kind) + QStringLiteral(": ") + text;
-  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+  // A chip code or a server's text in the message must not send a terminal sequence.
+  std::fprintf(stderr, "%s\n",
+               EscapeControlCharacters(line, LineBreaks::EscapeAll).toLocal8Bit().constData());
   std::fflush(stderr);
   // Standard error has it even when the log cannot be written.
   LogProgramLine(line);
