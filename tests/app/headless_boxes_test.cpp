@@ -1,6 +1,7 @@
 // Headless mode's message boxes go to standard error, one line each, with no raw control
 // character from a chip code or a server's text.
 #include "app/headless.h"
+#include "data/log_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,10 +34,12 @@ private:
 TEST(HeadlessBoxes, ControlCharactersOfAMessageAreEscapedOnStandardError) {
   QTemporaryDir dir;
   const QString path = dir.filePath("stderr.txt");
+  SetLogFolder(dir.path()); // the box's log line stays out of the program folder
   {
     StderrToFile redirect(path);
     HeadlessMessageBoxes().show(QStringLiteral("Čip 12\x1b[2J\r34 nevydán."), mkError);
   }
+  SetLogFolder(QString());
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QString written = QString::fromLocal8Bit(file.readAll());
