@@ -8,6 +8,7 @@
 #include "app/udata.h"
 #include "app/ufmain.h"
 #include "app/unix_signals.h"
+#include "data/command_line.h"
 #include "data/error.h"
 #include "data/log_file.h"
 #include "data/text_utils.h"
@@ -17,7 +18,6 @@
 #include "reader/session_kind.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <cstdio>
 #include <memory>
 
@@ -32,24 +32,13 @@ struct Options {
 // Parses the command line before any application object exists, so --help and --version
 // work without a display. Returns an exit code when the program is to stop.
 std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
-  QStringList args;
-  for (int i = 0; i < argc; ++i)
-    args << QString::fromLocal8Bit(argv[i]);
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Hlasatel: announces a canteen's dispensing. A chip read shows today's items on the\n"
-      "customer display, speaks them from the voice clips of the database and marks them\n"
-      "as handed out."));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Show this help and exit."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Show the version and exit."));
-  const QCommandLineOption home(
-      QStringLiteral("home"),
-      QStringLiteral("Program folder holding Hlasatel.ini, LOGS and the recordings "
-                     "(default: $HLASATEL_HOME, else the executable's folder when writable and "
-                     "not installed, else $XDG_DATA_HOME/hlasatel)."),
-      QStringLiteral("DIR"));
+  ProgramCommandLine commandLine(
+      QStringLiteral("hlasatel"),
+      QStringLiteral(
+          "Hlasatel: announces a canteen's dispensing. A chip read shows today's items on the\n"
+          "customer display, speaks them from the voice clips of the database and marks them\n"
+          "as handed out."),
+      QStringLiteral("Hlasatel.ini, LOGS and the recordings"));
   const QCommandLineOption headless(
       QStringLiteral("headless"),
       QStringLiteral("Run the counter without windows: the chip reader through the "
@@ -67,21 +56,11 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
                      "DataSource lacks, with the SQL that adds each, and exit: 0 when none is "
                      "missing, 1 when one is, 2 when the database cannot be reached. Never "
                      "changes the database."));
-  parser.addOptions({help, version, home, headless, listInputs, checkDatabase});
-  if (!parser.parse(args)) {
-    std::fprintf(stderr, "hlasatel: %s\n", qPrintable(parser.errorText()));
-    return 2;
-  }
-  if (parser.isSet(help)) {
-    std::printf("%s", qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                           QStringLiteral("hlasatel"))));
-    return 0;
-  }
-  if (parser.isSet(version)) {
-    std::printf("hlasatel %s\n", HLASATEL_VERSION);
-    return 0;
-  }
-  if (parser.isSet(listInputs)) {
+  for (const QCommandLineOption &option : {headless, listInputs, checkDatabase})
+    commandLine.addOption(option);
+  if (auto exitCode = commandLine.parse(argc, argv, HLASATEL_VERSION))
+    return exitCode;
+  if (commandLine.isSet(listInputs)) {
     int shown = 0;
     for (const InputDevice &device : ListInputDevices())
       if (device.keyboard && ++shown)
@@ -90,14 +69,9 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
       std::printf("no keyboard or reader among the input devices (/sys/class/input)\n");
     return 0;
   }
-  if (!parser.positionalArguments().isEmpty()) {
-    std::fprintf(stderr, "hlasatel: unexpected argument '%s' (see --help)\n",
-                 qPrintable(parser.positionalArguments().first()));
-    return 2;
-  }
-  options.headless = parser.isSet(headless);
-  options.checkDatabase = parser.isSet(checkDatabase);
-  options.home = parser.value(home);
+  options.headless = commandLine.isSet(headless);
+  options.checkDatabase = commandLine.isSet(checkDatabase);
+  options.home = commandLine.home();
   return std::nullopt;
 }
 

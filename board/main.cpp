@@ -2,9 +2,9 @@
 #include "board/board_server.h"
 #include "board/counter_watch.h"
 #include "board/today_poller.h"
+#include "data/command_line.h"
 #include "data/text_utils.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -16,25 +16,14 @@ struct Options {
 };
 
 std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
-  QStringList args;
-  for (int i = 0; i < argc; ++i)
-    args << QString::fromLocal8Bit(argv[i]);
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "hlasatel-board: the kitchen board. Serves a page with today's courses (ordered, handed\n"
-      "out, still to hand out; in total and per serving terminal) updated live from the\n"
-      "canteen database, and the health of the counters it is told about. Reads the database\n"
-      "named by [Setup] DataSource of Hlasatel.ini, read-only."));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Show this help and exit."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Show the version and exit."));
-  const QCommandLineOption home(
-      QStringLiteral("home"),
-      QStringLiteral("Program folder holding Hlasatel.ini (default: $HLASATEL_HOME, else the "
-                     "executable's folder when writable and not installed, else "
-                     "$XDG_DATA_HOME/hlasatel)."),
-      QStringLiteral("DIR"));
+  ProgramCommandLine commandLine(
+      QStringLiteral("hlasatel-board"),
+      QStringLiteral(
+          "hlasatel-board: the kitchen board. Serves a page with today's courses (ordered, handed\n"
+          "out, still to hand out; in total and per serving terminal) updated live from the\n"
+          "canteen database, and the health of the counters it is told about. Reads the database\n"
+          "named by [Setup] DataSource of Hlasatel.ini, read-only."),
+      QStringLiteral("Hlasatel.ini"));
   const QCommandLineOption listen(
       QStringLiteral("listen"),
       QStringLiteral("Address and port to serve on (default: [Board] Listen of Hlasatel.ini, "
@@ -45,27 +34,12 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
       QStringLiteral("Status endpoints of the counters to watch, comma separated (default: "
                      "[Board] Counters of Hlasatel.ini)."),
       QStringLiteral("HOST:PORT,..."));
-  parser.addOptions({help, version, home, listen, counters});
-  if (!parser.parse(args)) {
-    std::fprintf(stderr, "hlasatel-board: %s\n", qPrintable(parser.errorText()));
-    return 2;
-  }
-  if (parser.isSet(help)) {
-    std::printf("%s", qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                           QStringLiteral("hlasatel-board"))));
-    return 0;
-  }
-  if (parser.isSet(version)) {
-    std::printf("hlasatel-board %s\n", HLASATEL_VERSION);
-    return 0;
-  }
-  if (!parser.positionalArguments().isEmpty()) {
-    std::fprintf(stderr, "hlasatel-board: unexpected argument '%s' (see --help)\n",
-                 qPrintable(parser.positionalArguments().first()));
-    return 2;
-  }
-  options.home = parser.value(home);
-  options.args = {parser.value(listen), parser.value(counters)};
+  commandLine.addOption(listen);
+  commandLine.addOption(counters);
+  if (auto exitCode = commandLine.parse(argc, argv, HLASATEL_VERSION))
+    return exitCode;
+  options.home = commandLine.home();
+  options.args = {commandLine.value(listen), commandLine.value(counters)};
   return std::nullopt;
 }
 
